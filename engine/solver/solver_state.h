@@ -1,0 +1,71 @@
+// Per-observation values of the speciation solver and the state that carries over
+// from one solve to the next for a whole run (adaptive damping, organic working tables).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/model/model.h"
+
+namespace vesk {
+
+// Result of a solver step: the "failed flag and one message" of the engine.
+struct SolveResult {
+  bool failed = false;
+  std::string message;
+  static SolveResult Ok() { return {}; }
+  static SolveResult Fail(std::string text) { return {true, std::move(text)}; }
+};
+
+// Adaptive damping of the Newton update. Starts at zero and is never reset within a run.
+struct DampingState {
+  bool DampActive = false;
+  float DampFactor = 0.0f;
+  float PrevError = 0.0f;
+  int GoodSteps = 0;
+  int FlatSteps = 0;
+  int BadSteps = 0;
+  int BadCycles = 0;
+  int RaiseAfter = 0;
+  std::vector<double> SavedConc;  // per component, plus entry 0 (lowest MaxError seen)
+  bool Retry = false;
+};
+
+// Values of the current observation that the solver reads and writes.
+struct SolverState {
+  std::vector<double> CompTotal;    // per component 1..NComp
+  // per species 1..NSpecies; [0] iteration count; then charge sum, ionic strength,
+  // positive and negative charge sums at NSpecies+1..NSpecies+4.
+  std::vector<double> SpeciesConc;
+  std::vector<double> Gamma;        // per species
+  std::vector<float> Quantity;      // per species: water volume (L) or gill mass (kg wet)
+  std::vector<double> OrganicBound; // per species
+  std::vector<double> Precipitated; // per phase
+  float ObservationTemp = 298.0f;   // K
+  float HAFraction = 0.0f;          // humic fraction of the organic matter
+  // Temperature used by the Debye-Huckel coefficients; set by the organic calculation.
+  float DebyeHuckelTemp = 298.0f;
+
+  float MaxError = 0.0f;
+  int WorstComp = 0;
+
+  DampingState Damping;
+
+  // Newton workspace, sized once per model.
+  std::vector<double> Residual;  // positions 1..NBalance
+  std::vector<double> Step;
+  Table2<double> Jacobian;
+};
+
+// Size every table of the solver state for a loaded model (all values zero,
+// quantities 1). Called once per run after loading.
+void InitSolverState(const ChemicalModel& model, SolverState& state);
+
+// Indexes of the four extra entries of SpeciesConc.
+inline int ChargeSumIndex(const ChemicalModel& m) { return m.NSpecies + 1; }
+inline int IonicStrengthIndex(const ChemicalModel& m) { return m.NSpecies + 2; }
+inline int PositiveSumIndex(const ChemicalModel& m) { return m.NSpecies + 3; }
+inline int NegativeSumIndex(const ChemicalModel& m) { return m.NSpecies + 4; }
+
+}  // namespace vesk
