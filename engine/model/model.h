@@ -14,9 +14,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vesk {
+
+// Outcome of a load or solve step: the engine's "failed flag and one message".
+struct SolveResult {
+  bool failed = false;
+  std::string message;
+  static SolveResult Ok() { return {}; }
+  static SolveResult Fail(std::string text) { return {true, std::move(text)}; }
+};
 
 // Limits checked against the counts of the parameter file (before the organic expansion).
 inline constexpr int MaxComp = 31;

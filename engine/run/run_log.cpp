@@ -1,1 +1,7 @@
-// placeholder
+#include "engine/run/run_log.h"
+
+namespace vesk {
+
+void WriteRunLog(const std::string&, bool, const ChemicalModel&, const std::string&) {}
+
+}  // namespace vesk

@@ -1,1 +1,20 @@
-// placeholder
+#include "engine/solver/solver_state.h"
+
+namespace vesk {
+
+void InitSolverState(const ChemicalModel& model, SolverState& state) {
+  const int ns = model.NSpecies;
+  state.CompTotal.assign(model.NComp + 1, 0.0);
+  state.SpeciesConc.assign(ns + 5, 0.0);
+  state.Gamma.assign(ns + 1, 1.0);
+  state.Quantity.assign(ns + 1, 1.0f);
+  state.OrganicBound.assign(ns + 1, 0.0);
+  state.Precipitated.assign(model.NPhases + 1, 0.0);
+  state.Damping = DampingState{};
+  state.Damping.SavedConc.assign(model.NComp + 1, 0.0);
+  state.Residual.assign(model.NComp + 1, 0.0);
+  state.Step.assign(model.NComp + 1, 0.0);
+  state.Jacobian.Resize(model.NComp, model.NComp);
+}
+
+}  // namespace vesk

@@ -10,14 +10,6 @@
 
 namespace vesk {
 
-// Result of a solver step: the "failed flag and one message" of the engine.
-struct SolveResult {
-  bool failed = false;
-  std::string message;
-  static SolveResult Ok() { return {}; }
-  static SolveResult Fail(std::string text) { return {true, std::move(text)}; }
-};
-
 // Adaptive damping of the Newton update. Starts at zero and is never reset within a run.
 struct DampingState {
   bool DampActive = false;
