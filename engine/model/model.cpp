@@ -2,6 +2,35 @@
 
 namespace vesk {
 
+void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int nLists) {
+  model.NComp = nComp;
+  model.NSpecies = nSpecies;
+  model.NPhases = nPhases;
+  model.NLists = nLists;
+  model.Spec.assign(nSpecies + 1, Species{});
+  model.ReactionCoef.Resize(nSpecies, nComp);
+  model.BalanceCoef.Resize(nSpecies, nComp);
+  model.Phases.assign(nPhases + 1, Phase{});
+  for (Phase& p : model.Phases) {
+    p.Coef.assign(nComp + 1, 0.0f);
+    p.TCoef.assign(nComp + 1, 0.0f);
+  }
+  model.Lists.assign(nLists + 1, LinkedList{});
+  model.EntryOfComp.assign(nComp + 1, 0);
+  Transform& tr = model.Tr;
+  tr.KT.assign(nSpecies + 1, 1.0f);
+  tr.KTrans.assign(nSpecies + 1, 1.0f);
+  tr.MassActionCoef.Resize(nComp, nSpecies);
+  tr.MassBalanceCoef.Resize(nComp, nSpecies);
+  tr.CompOrder.assign(nComp + 1, 0);
+  tr.NBalance = tr.NActive = 0;
+  tr.SpeciesOfComp.assign(nComp + 1, {});
+  tr.CompsOfSpecies.assign(nSpecies + 1, {});
+  tr.AmountOrder.assign(nPhases + 1, 0);
+  tr.TransformOrder.assign(nPhases + 1, 0);
+  tr.ControlPhase.assign(nComp + 1, 0);
+}
+
 int FindSpecies(const ChemicalModel& model, std::string_view name) {
   for (int s = 1; s <= model.NSpecies; ++s)
     if (model.Spec[s].Name == name) return s;

@@ -245,6 +245,11 @@ struct ChemicalModel {
   Transform Tr;
 };
 
+// Sizes every per-species, per-component and per-phase table (including the
+// transformed tables in Tr) for the given counts, all values default. Used by the
+// loader and by tests that build small models by hand.
+void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int nLists);
+
 // First species 1..NSpecies whose Name equals name exactly; 0 when none.
 int FindSpecies(const ChemicalModel& model, std::string_view name);
 // First entry 1..MaxEntries whose EntryName equals name exactly; 0 when none.
