@@ -2,9 +2,18 @@
 // for the present phases, and the solver's component order and index lists.
 #pragma once
 
+#include <string_view>
+
 #include "engine/model/model.h"
 
 namespace vesk {
+
+inline constexpr std::string_view MsgGibbsViolation = "Gibbs phase rule violation in list of phases.";
+// The three sentences of the original message, joined without separator.
+inline constexpr std::string_view MsgPhasesMutual =
+    "The list of phases in the parameter file is causing a problem."
+    "Although this may be a perfectly reasonable combination of phases,"
+    "the algorithm used in TALVEN cannot handle this combination.";
 
 // Assigns each phase its controlling component and builds the two phase orders.
 // Called once at load when the model has phases.
