@@ -1,4 +1,9 @@
 // Fixed-width number and text cells of the result files.
+//
+// Every number is rounded to single precision before it is formatted, and the text
+// never depends on the locale. A value too large for its cell still gets exactly the
+// cell's width (fewer decimals, or "Inf"/"NaN" right-aligned for a value beyond the
+// single-precision range).
 #pragma once
 
 #include <string>
@@ -6,11 +11,16 @@
 
 namespace vesk {
 
+// text left-justified in width characters: padded with blanks or cut to its first width.
 std::string FitField(std::string_view text, int width);
-// Base-10 logarithm in single precision; exactly 0 counts as 1.
+// Base-10 logarithm in single precision; a value that is 0 in single precision counts as 1.
 float Log10Safe(double x);
-std::string Sci11(double value);  // " ##.###^^^^"
-std::string Sci10(double value);  // "##.###^^^^"
-std::string PH7(double value);    // "##.####"
+// Scientific, a blank then Sci10: 0.000015 -> "  1.500E-05" (" ##.###^^^^").
+std::string Sci11(double value);
+// Scientific, sign position, one digit, three decimals, two-digit exponent:
+// 0.000015 -> " 1.500E-05", -999 -> "-9.990E+02" ("##.###^^^^").
+std::string Sci10(double value);
+// Fixed point, four decimals, width 7: 7.25 -> " 7.2500", 10 -> "10.0000" ("##.####").
+std::string PH7(double value);
 
 }  // namespace vesk

@@ -1,16 +1,263 @@
 #include "engine/run/observations.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace vesk {
 
-SolveResult OpenObservationFile(std::istream&, const std::string& fileName, const RunOptions&,
-                                ObservationReader&) {
-  return SolveResult::Fail("Reading " + fileName + ": observation files cannot be read yet.");
+namespace {
+
+// Reads one line without its end (CR LF or LF); false at the end of the file.
+bool NextLine(ObservationReader& reader, std::string& line) {
+  if (!reader.in || !std::getline(*reader.in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++reader.lineNumber;
+  return true;
 }
-SolveResult ReadObservation(ObservationReader&, const RunOptions&, const ChemicalModel&,
-                            Observation&, std::vector<double>&, SolverState&) {
-  return SolveResult::Fail("Observations cannot be read yet.");
+
+// Length of the number at the start of text (after `skipped` leading blanks) and its
+// value. A number is an optional sign, digits with at most one point (at least one
+// digit), then an optional exponent E or D with optional sign and at least one digit.
+struct Scanned {
+  size_t length = 0;  // characters consumed, blanks included; 0 when no number
+  double value = 0.0;
+};
+
+Scanned ScanNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string digits;  // normalised for from_chars: no '+', exponent letter 'e'
+  size_t j = i;
+  if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+    if (text[j] == '-') digits += '-';
+    ++j;
+  }
+  int mantissaDigits = 0;
+  bool point = false;
+  for (; j < text.size(); ++j) {
+    const char c = text[j];
+    if (c >= '0' && c <= '9') {
+      ++mantissaDigits;
+      digits += c;
+    } else if (c == '.' && !point) {
+      point = true;
+      digits += c;
+    } else {
+      break;
+    }
+  }
+  if (mantissaDigits == 0) return {};
+  if (j < text.size() && (text[j] == 'E' || text[j] == 'e' || text[j] == 'D' || text[j] == 'd')) {
+    size_t k = j + 1;
+    std::string exponent = "e";
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
+      if (text[k] == '-') exponent += '-';
+      ++k;
+    }
+    const size_t firstDigit = k;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') exponent += text[k++];
+    if (k > firstDigit) {
+      digits += exponent;
+      j = k;
+    }
+  }
+  double value = 0.0;
+  const char* first = digits.data();
+  const char* last = first + digits.size();
+  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  (void)end;
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the double range: huge values become infinite, tiny ones zero.
+    const bool tiny = digits.find("e-") != std::string::npos;
+    value = tiny ? 0.0 : (digits[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+  }
+  return {j, value};
 }
-std::vector<std::string> SplitFields(std::string_view) { return {}; }
-int CountSeparators(std::string_view) { return 0; }
+
+std::string Where(const ObservationReader& reader) {
+  return "Input file " + reader.fileName + ", line " + std::to_string(reader.lineNumber) + ": ";
+}
+
+SolveResult EndsEarly(const ObservationReader& reader) {
+  return SolveResult::Fail("Input file " + reader.fileName + " ends after " +
+                           std::to_string(reader.obsRead) + " of " +
+                           std::to_string(reader.obsCount) + " observations.");
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) { return ScanNumber(text).value; }
+
+std::vector<std::string> SplitFields(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  bool inField = false;   // an unquoted field is open since `start`
+  bool inQuotes = false;  // a quoted field is open since `start`
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (inQuotes) {
+      if (c == '"') {
+        fields.emplace_back(line.substr(start, i + 1 - start));
+        inQuotes = false;
+      }
+    } else if (c == '"') {
+      if (inField) fields.emplace_back(line.substr(start, i - start));
+      inField = false;
+      inQuotes = true;
+      start = i;
+    } else if (IsFieldSeparator(c)) {
+      if (inField) fields.emplace_back(line.substr(start, i - start));
+      inField = false;
+    } else if (!inField) {
+      inField = true;
+      start = i;
+    }
+  }
+  if (inField) fields.emplace_back(line.substr(start));
+  return fields;
+}
+
+int CountSeparators(std::string_view line) {
+  bool inQuotes = false;
+  bool afterSeparator = false;
+  int count = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      if (inQuotes) ++count;
+      inQuotes = !inQuotes;
+    } else if (inQuotes) {
+      continue;
+    } else if (IsFieldSeparator(c)) {
+      if (!afterSeparator) {
+        ++count;
+        afterSeparator = true;
+      }
+      if (i + 1 == line.size()) --count;
+    } else {
+      afterSeparator = false;
+    }
+  }
+  return count;
+}
+
+SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
+                                const RunOptions& options, ObservationReader& reader) {
+  reader = ObservationReader{};
+  reader.in = &in;
+  reader.fileName = fileName;
+  reader.nativeFormat = options.NativeFormat;
+
+  std::string line;
+  if (!reader.nativeFormat) {
+    for (int i = 0; i < SheetHeaderLines; ++i)
+      if (!NextLine(reader, line)) break;
+  }
+  if (!NextLine(reader, line)) {
+    return SolveResult::Fail("Input file " + fileName + " ends before its observation count (line " +
+                             std::to_string(reader.lineNumber + 1) + ").");
+  }
+
+  // The count is the first item of its line, ending at a comma, a blank or the line end.
+  std::string_view rest(line);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  std::string_view item = rest.substr(0, std::min(rest.find_first_of(" ,"), rest.size()));
+  const Scanned count = ScanNumber(item);
+  if (item.empty() || count.length != item.size()) {
+    return SolveResult::Fail(Where(reader) + "the observation count \"" + std::string(item) +
+                             "\" is not a number.");
+  }
+  const double rounded = std::nearbyint(count.value);
+  if (rounded < 0) {
+    return SolveResult::Fail(Where(reader) + "the observation count " + std::string(item) +
+                             " is negative.");
+  }
+  if (rounded > MaxObsCount) {
+    return SolveResult::Fail(Where(reader) + "the observation count " + std::string(item) +
+                             " is above the limit of " + std::to_string(MaxObsCount) + ".");
+  }
+  reader.obsCount = static_cast<int>(rounded);
+
+  // Headings and units (and, in a sheet file, the description). A file that ends here is
+  // reported when an observation is read from it.
+  const int skip = reader.nativeFormat ? NativeLinesAfterCount : SheetLinesAfterCount;
+  for (int i = 0; i < skip; ++i)
+    if (!NextLine(reader, line)) break;
+  return SolveResult::Ok();
+}
+
+SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
+                            const ChemicalModel& model, Observation& obs,
+                            std::vector<double>& obsTotals, SolverState& state) {
+  std::string line;
+  if (!NextLine(reader, line)) return EndsEarly(reader);
+
+  if (CountSeparators(line) > MaxSeparators) return SolveResult::Fail(std::string(MsgTooManyFields));
+  const std::vector<std::string> fields = SplitFields(line);
+  const int n = static_cast<int>(fields.size());
+  if (n < MinFields) {
+    return SolveResult::Fail(std::string(MsgTooFewFields) + " " + std::to_string(n) + ").");
+  }
+  auto field = [&](int i) -> std::string_view {
+    return i >= 1 && i <= n ? std::string_view(fields[i - 1]) : std::string_view();
+  };
+  auto value = [&](int i) { return LeadingNumber(field(i)); };
+
+  if (obsTotals.size() < static_cast<size_t>(model.NComp) + 1)
+    obsTotals.resize(static_cast<size_t>(model.NComp) + 1, 0.0);
+  const int slots = static_cast<int>(obsTotals.size());
+  auto hasSlot = [&](int c) { return c >= 1 && c < slots; };
+
+  // The sheet file puts the validity flag and the site label before the engine's fields.
+  const int offset = reader.nativeFormat ? 0 : 2;
+  if (reader.nativeFormat) {
+    obs.Compute = true;
+  } else {
+    obs.Compute = field(1).find('T') != std::string_view::npos;
+    obs.SiteLabel = std::string(field(2));
+  }
+  obs.SampleLabel = std::string(field(1 + offset));
+  obs.ObservationTemp = static_cast<float>(273.0 + value(2 + offset));
+  obs.HAFraction = static_cast<float>(value(3 + offset) / 100.0);
+  state.ObservationTemp = obs.ObservationTemp;
+  state.HAFraction = obs.HAFraction;
+
+  const int gill = model.GillComp;
+  for (int c = 1; c < gill && hasSlot(c); ++c) obsTotals[c] = value(c + 3 + offset);
+
+  if (options.Expert) {
+    const int at = gill + 3 + offset;
+    if (at > n) return SolveResult::Fail(std::string(MsgNoLA50Column));
+    obs.InputLA50 = value(at);
+    if (obs.InputLA50 < 0) return SolveResult::Fail(std::string(MsgNegativeLA50));
+    // nmol/g wet to the working unit, through the gill site total of this observation.
+    const double gillTotal = hasSlot(gill) ? obsTotals[gill] : GillSiteTotal;
+    if (obs.InputLA50 > 0) obs.InputLA50 = obs.InputLA50 * gillTotal / 1000000.0;
+  }
+
+  // Hydrogen is given as pH; its free concentration starts at the total.
+  if (hasSlot(1)) {
+    obsTotals[1] = std::pow(10.0, -obsTotals[1]);
+    if (state.SpeciesConc.size() > 1) state.SpeciesConc[1] = obsTotals[1];
+  }
+
+  obs.ToxicityMode = false;
+  if (hasSlot(model.MetalComp) && obsTotals[model.MetalComp] <= MetalNotGiven) {
+    obs.ToxicityMode = true;
+    obsTotals[model.MetalComp] = MetalStartValue;
+  }
+
+  // mg C/L of DOC to the solver's unit (2 mg organic matter per mg C, in g/L).
+  if (hasSlot(model.DOCComp)) obsTotals[model.DOCComp] = obsTotals[model.DOCComp] * 0.001 * 2;
+
+  if (model.FileComp > 0) {
+    for (int c = model.FileComp + 1; c <= model.FileComp + OrganicSiteCount; ++c)
+      if (c <= model.NComp && hasSlot(c)) obsTotals[c] = static_cast<double>(OrganicSiteStart);
+  }
+
+  ++reader.obsRead;
+  return SolveResult::Ok();
+}
 
 }  // namespace vesk

@@ -1,4 +1,9 @@
 // Observation input: the engine's own layout and the desktop's sheet-file layout.
+//
+// Engine layout: line 1 holds the observation count N as its first item, lines 2 and 3
+// are skipped, lines 4 to N + 3 hold one observation each. Sheet-file layout (/W): 19
+// header lines, the count line, 3 more lines (description, headings, units), then the
+// observations. LF-only line ends are accepted like CR LF.
 #pragma once
 
 #include <istream>
@@ -12,6 +17,31 @@
 
 namespace vesk {
 
+inline constexpr std::string_view MsgTooManyFields = "Too many data fields in input file.";
+// Followed by the field count with one leading blank and ").".
+inline constexpr std::string_view MsgTooFewFields = "Too few data fields in input file (";
+inline constexpr std::string_view MsgNoLA50Column =
+    "Must include a valid LA50 column in the input file to run in expert mode.";
+inline constexpr std::string_view MsgNegativeLA50 = "Must input valid LA50 to run in expert mode.";
+
+// Separators of an observation line.
+inline constexpr bool IsFieldSeparator(char c) { return c == ' ' || c == ','; }
+// A line whose separator count exceeds this has too many fields.
+inline constexpr int MaxSeparators = 17;
+// A line with fewer fields than this is rejected.
+inline constexpr int MinFields = 14;
+// Lines before the count line of a sheet file, and after it.
+inline constexpr int SheetHeaderLines = 19;
+inline constexpr int SheetLinesAfterCount = 3;
+inline constexpr int NativeLinesAfterCount = 2;
+// Observation counts are 16-bit in the file format.
+inline constexpr int MaxObsCount = 32767;
+// A metal input at or below this asks for the LC50; the search starts at MetalStartValue.
+inline constexpr double MetalNotGiven = -990.0;
+inline constexpr double MetalStartValue = 1e-08;
+// Start total of each organic site component (a single-precision value).
+inline constexpr float OrganicSiteStart = 0.0001f;
+
 struct ObservationReader {
   std::istream* in = nullptr;
   std::string fileName;  // for messages
@@ -22,18 +52,34 @@ struct ObservationReader {
 };
 
 // Reads the header of the observation file up to the first observation line and gives
-// the observation count in reader.obsCount.
+// the observation count in reader.obsCount. Fails with a message naming the file and
+// line when the count line is missing, not a number, negative or beyond MaxObsCount.
+// (Compartment quantities are all 1 from InitSolverState and nothing changes them.)
 SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
                                 const RunOptions& options, ObservationReader& reader);
 
-// Reads the next observation into obs and obsTotals (solver units) and sets the start
-// value of component 1 in state.SpeciesConc.
+// Reads the next observation into obs and obsTotals (solver units): slot 1 the hydrogen
+// total 10^-pH, the DOC slot 0.002 per mg C/L, the metal slot in mol/L (1e-08 in
+// toxicity mode), the sixteen organic site slots OrganicSiteStart. The gill slot of
+// obsTotals must already hold GillSiteTotal (expert LA50s are scaled by it); obsTotals
+// is grown to NComp + 1 slots if it is shorter. Also sets the hydrogen start value in
+// state.SpeciesConc[1] and copies temperature and humic fraction into state.
+// A file that ends before reader.obsCount observations fails with a message giving how
+// many were read.
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
                             std::vector<double>& obsTotals, SolverState& state);
 
-// Fields of a line, separators blank and comma; quoted fields keep their quotes.
+// Fields of a line, separators blank and comma. A double quote starts a quoted field
+// that runs to the next double quote and keeps both quotes; separators inside it belong
+// to it. Unquoted fields run between separators; fields are never empty; a quote left
+// open at the end of the line gives no field.
 std::vector<std::string> SplitFields(std::string_view line);
+// Separator runs outside quotes plus closing quotes, not counting a separator that ends
+// the line: fields - 1 for unquoted fields, the field count for a sheet-file line.
 int CountSeparators(std::string_view line);
+// The number at the start of text (blanks skipped, sign, digits, point, exponent E or D);
+// 0 when text does not start with a number.
+double LeadingNumber(std::string_view text);
 
 }  // namespace vesk

@@ -1,9 +1,217 @@
 #include "engine/run/result_files.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/run/formats.h"
+
 namespace vesk {
 
-void WriteSimRow(std::ostream&, int, const ResultRow&) {}
-void WriteDetRow(std::ostream&, int, const ResultRow&) {}
-void WriteDerRow(std::ostream&, int, const ResultRow&, const std::vector<double>&) {}
+namespace {
+
+// Value i of a table, 0 when the table does not reach it.
+template <class T>
+double At(const std::vector<T>& v, int i) {
+  return i >= 0 && static_cast<size_t>(i) < v.size() ? static_cast<double>(v[i]) : 0.0;
+}
+
+std::string_view NameOf(const ChemicalModel& m, int s) {
+  return s >= 1 && s <= m.NSpecies && static_cast<size_t>(s) < m.Spec.size()
+             ? std::string_view(m.Spec[s].Name)
+             : std::string_view();
+}
+
+std::string_view GillMetalName(const ChemicalModel& m, const GillMetalEntry& e) {
+  return e.Species > 0 ? NameOf(m, e.Species) : std::string_view(e.Name);
+}
+
+bool IsDonnan(const ChemicalModel& m, int s) { return m.Spec[s].ActivityMethod == ActDonnan; }
+
+std::string Concat(std::string_view a, std::string_view b) {
+  std::string s(a);
+  s += b;
+  return s;
+}
+
+void EndLine(std::ostream& out, std::string& line) {
+  line += LineEnd;
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+// The ".sim" file's "T." columns: components 2 to 12 except metal, DOC and gill.
+template <class F>
+void ForSimTotals(const ChemicalModel& m, F&& f) {
+  const int last = std::min(12, m.NComp);
+  for (int c = 2; c <= last; ++c)
+    if (c != m.MetalComp && c != m.DOCComp && c != m.GillComp) f(c);
+}
+
+// The ".der" file's components: 1 to GillComp - 1 except the metal.
+template <class F>
+void ForDerComps(const ChemicalModel& m, F&& f) {
+  const int last = std::min(m.GillComp - 1, m.NComp);
+  for (int c = 1; c <= last; ++c)
+    if (c != m.MetalComp) f(c);
+}
+
+}  // namespace
+
+void WriteSimRow(std::ostream& out, int k, const ResultRow& row) {
+  const ChemicalModel& m = row.model;
+  const SolverState& st = row.state;
+  const Observation& obs = row.obs;
+  const int metal = m.MetalComp;
+  std::string line;
+
+  if (k == 1) {
+    const std::string_view metalName = NameOf(m, metal);
+    line += FitField("Site Label", 21);
+    line += FitField("Data Label", 21);
+    line += FitField("Mode", 11);
+    line += FitField("pH", 11);
+    for (std::string_view form : {"Dis. ", "Free ", "Actv ", "Org ", "TOrg "})
+      line += FitField(Concat(form, metalName), 11);
+    for (const GillMetalEntry& e : m.GillMetal) line += FitField(GillMetalName(m, e), 11);
+    line += FitField("DOC", 11);
+    line += FitField("HA%", 11);
+    ForSimTotals(m, [&](int c) { line += FitField(Concat("T.", NameOf(m, c)), 11); });
+    EndLine(out, line);
+
+    line.clear();
+    line += FitField("", 21);
+    line += FitField("", 21);
+    line += FitField("", 11);
+    line += FitField("", 11);
+    for (int i = 0; i < 5; ++i) line += FitField("mol/L", 11);
+    for (size_t i = 0; i < m.GillMetal.size(); ++i) line += FitField("nmol/gw", 11);
+    line += FitField("mg/L", 11);
+    line += FitField("", 11);
+    ForSimTotals(m, [&](int) { line += FitField("mol/L", 11); });
+    EndLine(out, line);
+    line.clear();
+  }
+
+  const bool computed = obs.Compute;
+  line += FitField(obs.SiteLabel, 21);
+  line += FitField(obs.SampleLabel, 21);
+  line += FitField(!computed ? "Incomplete" : obs.ToxicityMode ? "LC50" : "Dissolved", 11);
+  // The solution's pH from the free hydrogen ion; the input pH when nothing was solved.
+  line += PH7(-Log10Safe(computed ? At(st.SpeciesConc, 1) : At(st.CompTotal, 1)));
+  line += Sci11(At(row.obsTotals, metal));
+  if (computed) {
+    line += Sci11(At(st.SpeciesConc, metal));
+    line += Sci11(At(st.Gamma, metal) * At(st.SpeciesConc, metal));
+    line += Sci11(At(st.OrganicBound, metal));
+    // All metal bound to organic matter, whatever the complex.
+    float bound = 0.0f;
+    if (metal >= 1 && metal <= m.NComp) {
+      for (int s = 1; s <= m.NSpecies; ++s)
+        bound = static_cast<float>(bound + static_cast<double>(m.BalanceCoef(s, metal)) *
+                                               At(st.OrganicBound, s));
+    }
+    line += Sci11(bound);
+  } else {
+    for (int i = 0; i < 4; ++i) line += Sci11(NotComputed);
+  }
+  // Gill accumulation in nmol/g wet, the unit of the critical accumulation.
+  const double gillTotal = At(st.CompTotal, m.GillComp);
+  for (const GillMetalEntry& e : m.GillMetal) {
+    if (computed && e.Species > 0)
+      line += Sci11(1000000.0 * At(st.SpeciesConc, e.Species) / gillTotal);
+    else
+      line += Sci11(NotComputed);
+  }
+  line += Sci11(1000.0 * At(row.obsTotals, m.DOCComp) / 2.0);
+  line += Sci11(100.0 * static_cast<double>(obs.HAFraction));
+  ForSimTotals(m, [&](int c) { line += Sci11(At(row.obsTotals, c)); });
+  EndLine(out, line);
+}
+
+void WriteDetRow(std::ostream& out, int k, const ResultRow& row) {
+  const ChemicalModel& m = row.model;
+  const SolverState& st = row.state;
+  const Observation& obs = row.obs;
+  std::string line;
+
+  if (k == 1) {
+    line += FitField("Site Label", 21);
+    line += FitField("Data Label", 21);
+    for (int s = 1; s <= m.NSpecies; ++s)
+      if (!IsDonnan(m, s)) line += FitField(m.Spec[s].Name, 10);
+    for (int p = 1; p <= m.NPhases; ++p) line += FitField(Concat("MC.", m.Phases[p].Name), 10);
+    for (std::string_view h :
+         {"Charge", "Ionic S.", "Temp (K)", "Water (L)", "Gill (kg wet)", "# Iter."})
+      line += FitField(h, 10);
+    for (int c = 1; c <= m.NComp; ++c)
+      if (!IsDonnan(m, c)) line += FitField(Concat("T.", m.Spec[c].Name), 10);
+    for (int p = 1; p <= m.NPhases; ++p) line += FitField(Concat("T.", m.Phases[p].Name), 10);
+    EndLine(out, line);
+    line.clear();
+  }
+
+  line += FitField(obs.SiteLabel, 21);
+  line += FitField(obs.SampleLabel, 21);
+  if (!obs.Compute) {
+    line += FitField(IncompleteText, 21);
+    EndLine(out, line);
+    return;
+  }
+  for (int s = 1; s <= m.NSpecies; ++s)
+    if (!IsDonnan(m, s)) line += Sci10(At(st.SpeciesConc, s));
+  for (int p = 1; p <= m.NPhases; ++p) line += Sci10(At(st.Precipitated, p));
+  line += Sci10(At(st.SpeciesConc, ChargeSumIndex(m)));
+  line += Sci10(At(st.SpeciesConc, IonicStrengthIndex(m)));
+  line += Sci10(obs.ObservationTemp);
+  line += Sci10(1.0);  // water, L
+  line += Sci10(1.0);  // gill, kg wet
+  line += Sci10(std::nearbyint(At(st.SpeciesConc, 0)));
+  for (int c = 1; c <= m.NComp; ++c)
+    if (!IsDonnan(m, c)) line += Sci10(At(row.obsTotals, c));
+  for (int p = 1; p <= m.NPhases; ++p) line += Sci10(m.Phases[p].Amount);
+  EndLine(out, line);
+}
+
+void WriteDerRow(std::ostream& out, int k, const ResultRow& row,
+                 const std::vector<double>& derivativeLC50, double lastLC50) {
+  const ChemicalModel& m = row.model;
+  const SolverState& st = row.state;
+  std::string line;
+
+  if (k == 1) {
+    line += FitField("Data Label", 21);
+    ForDerComps(m, [&](int c) { line += FitField(c == 1 ? "pH" : m.Spec[c].Name, 11); });
+    ForDerComps(m, [&](int c) { line += FitField(m.Spec[c].Name, 11); });
+    EndLine(out, line);
+    line.clear();
+  }
+
+  line += FitField(row.obs.SampleLabel, 21);
+  if (!row.obs.Compute) {
+    ForDerComps(m, [&](int) { line += Sci11(0.0); });
+    ForDerComps(m, [&](int) { line += Sci11(lastLC50); });
+    EndLine(out, line);
+    return;
+  }
+  const double base = At(derivativeLC50, m.GillComp);
+  ForDerComps(m, [&](int c) {
+    const double change = At(derivativeLC50, c) - base;
+    double derivative = 0.0;
+    if (c == 1) {
+      // Per pH unit; the pH step is taken as log10(0.9) at the free hydrogen ion.
+      const double h = At(st.SpeciesConc, 1);
+      const float step = Log10Safe(0.9 * h) - Log10Safe(h);
+      if (step != 0.0f) derivative = change / static_cast<double>(step);
+    } else {
+      const double step = 0.1 * At(st.CompTotal, c);
+      if (step != 0.0) {
+        derivative = change / step;
+        if (c == m.DOCComp) derivative = derivative * 0.001 * 2;  // per mg C/L
+      }
+    }
+    line += Sci11(derivative);
+  });
+  ForDerComps(m, [&](int c) { line += Sci11(At(derivativeLC50, c)); });
+  EndLine(out, line);
+}
 
 }  // namespace vesk
