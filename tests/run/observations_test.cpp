@@ -187,6 +187,23 @@ TEST(ReadObservation, SheetFileValuesInSolverUnits) {
   EXPECT_EQ(run.reader.obsRead, 3);
 }
 
+TEST(ReadObservation, ReadsTheShippedExampleSheet) {
+  ReaderRun run;
+  run.options.NativeFormat = false;
+  std::ifstream in(VESK_SOURCE_DIR "/data/Data/Example.vesk", std::ios::binary);
+  ASSERT_TRUE(in);
+  ASSERT_FALSE(run.Open(in, "Example.vesk").failed);
+  ASSERT_EQ(run.reader.obsCount, 12);
+  for (int k = 1; k <= 12; ++k) {
+    const SolveResult r = run.Read();
+    ASSERT_FALSE(r.failed) << k << ": " << r.message;
+    EXPECT_TRUE(run.obs.Compute && run.obs.ToxicityMode) << k;
+  }
+  EXPECT_EQ(run.obs.SiteLabel, "\"ISO 6341 medium     \"");
+  EXPECT_EQ(run.obs.ObservationTemp, 293.0f);
+  EXPECT_DOUBLE_EQ(run.totals[11], 1e-10);
+}
+
 TEST(ReadObservation, ValidityFlagNeedsACapitalT) {
   struct Case {
     const char* flag;
