@@ -15,6 +15,15 @@ void InitSolverState(const ChemicalModel& model, SolverState& state) {
   state.Residual.assign(model.NComp + 1, 0.0);
   state.Step.assign(model.NComp + 1, 0.0);
   state.Jacobian.Resize(model.NComp, model.NComp);
+  state.Linear.RowIndex.assign(model.NComp + 1, 0);
+  state.Linear.RowScale.assign(model.NComp + 1, 0.0);
+  state.JacobianRow.assign(model.NComp + 1, 0.0);
+  state.ListTotal.assign(model.NLists + 1, 0.0);
+  state.CompActivity.assign(model.NComp + 1, 0.0);
+  state.PositionOfComp.assign(model.NComp + 1, 0);
+  state.ChargedSpecies.clear();
+  state.ChargedSpecies.reserve(ns);
+  state.OrganicDone = false;
 }
 
 }  // namespace vesk

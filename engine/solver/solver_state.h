@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model/model.h"
+#include "engine/solver/linear.h"
 
 namespace vesk {
 
@@ -48,6 +49,15 @@ struct SolverState {
   std::vector<double> Residual;  // positions 1..NBalance
   std::vector<double> Step;
   Table2<double> Jacobian;
+  LinearWorkspace Linear;
+  std::vector<double> JacobianRow;   // per position: one row's sums before the division
+  std::vector<double> ListTotal;     // per linked list, rebuilt by the activity corrections
+  std::vector<double> CompActivity;  // per component: Gamma x SpeciesConc of the iterate
+  // Rebuilt with every phase assemblage: position of each component in CompOrder, and
+  // the aqueous charged species that count in the charge sums and the ionic strength.
+  std::vector<int> PositionOfComp;
+  std::vector<int> ChargedSpecies;
+  bool OrganicDone = false;  // the organic binding calculation has run in this solve
 };
 
 // Size every table of the solver state for a loaded model (all values zero,
