@@ -29,4 +29,16 @@ inline constexpr const char* AbortMessage = "Run stopped by the user (Escape).";
 SolveResult SolveSpeciation(ChemicalModel& model, SolverState& state, OrganicState& org,
                             SolveObserver* observer);
 
+// The same solve without its organic binding step: the concentrations and totals that an
+// earlier solve's organic calculation left in place are used as they stand. For timing
+// and testing the Newton part on its own; a run always uses SolveSpeciation.
+SolveResult SolveSpeciationKeepingOrganic(ChemicalModel& model, SolverState& state,
+                                          OrganicState& org, SolveObserver* observer);
+
+// One damped Newton update on pass `iteration` (counted from 1): moves the mass-balance
+// components by DampFactor x Step from the current iterate, or repeats the step from the
+// saved point with a smaller factor, and advances the run's damping state from
+// state.MaxError. Exposed for tests of the damping rules.
+void UpdateConcentrations(const ChemicalModel& model, SolverState& state, int iteration);
+
 }  // namespace vesk
