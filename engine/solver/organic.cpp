@@ -1,9 +1,464 @@
 #include "engine/solver/organic.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 namespace vesk {
 
-SolveResult EvaluateOrganicBinding(const ChemicalModel&, SolverState&, OrganicState&) {
-  return SolveResult::Fail("The organic binding calculation is not available yet.");
+namespace {
+
+constexpr int FirstPositiveIon = 2, LastPositiveIon = 50;
+constexpr int FirstNegativeIon = 52, LastNegativeIon = 100;
+constexpr int FirstComplex = 101;
+constexpr int MaxCharge = 4;
+constexpr int ChargeSlots = 2 * MaxCharge + 1;
+
+// Reciprocal of the reference temperature 298.15 K as the temperature terms use it.
+constexpr double InverseRefTemp = 0.003354;
+
+// Log10 where an activity of exactly 0 counts as 1.
+double Log10Safe(double activity) { return activity == 0.0 ? 0.0 : std::log10(activity); }
+
+std::string FormatNumber(double value, std::chars_format format, int precision) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, format, precision);
+  return std::string(buf, res.ptr);
+}
+
+// " (pH 7.00, DOC 5 mg C/L)." closing the failure messages of the loops.
+std::string Situation(const OrganicState& org) {
+  const double aH = org.EntryActivity[HydrogenEntry];
+  const double pH = aH > 0.0 ? -std::log10(aH) : 0.0;
+  // The organic matter is 0.002 g/L per mg C/L of DOC.
+  const double doc = (org.OMMass[1] + org.OMMass[2]) / 0.002;
+  return " (pH " + FormatNumber(pH, std::chars_format::fixed, 2) + ", DOC " +
+         FormatNumber(doc, std::chars_format::general, 4) + " mg C/L).";
+}
+
+std::string EntryLabel(const DatabaseEntry& entry, int i) {
+  return std::string(EntryText) + std::to_string(i) + " (" + entry.EntryName + ")";
+}
+
+// 0.5 x sum of z^2 c over the entries with a positive concentration, at most 100.
+double IonicStrength(const OrganicState& org) {
+  double sum = 0.0;
+  for (int i : org.Index.Live) {
+    const double c = org.EntryConc[i];
+    const int z = org.Index.Charge[i];
+    if (c > 0.0) sum += static_cast<double>(z * z) * c;
+  }
+  return std::min(0.5 * sum, 100.0);
+}
+
+// Site occupation of one monodentate site or bidentate pair: the competing binders'
+// weights t_i (already in org.Index.SiteWeight) against the free site's 1. Adds the
+// bound amounts to BoundPerGram and returns sum f_i z_i and the occupied fraction F.
+void OccupySite(OrganicState& org, int e, double density, double weightSum, double& chargeSum,
+                double& occupied) {
+  OrganicIndex& ix = org.Index;
+  chargeSum = 0.0;
+  occupied = 0.0;
+  const double s = 1.0 + weightSum;
+  for (size_t n = 0; n < ix.Binding.size(); ++n) {
+    const int i = ix.Binding[n];
+    const double f = ix.SiteWeight[n] / s;
+    org.BoundPerGram[i][e] += density * f;
+    chargeSum += f * ix.Charge[i];
+    occupied += f;
+  }
+}
+
+// Proton and metal binding of humic type e by the eight monodentate sites and twelve
+// bidentate pairs of Model V. The electrostatic factor exp(2 w Z (n - z)) weighs a
+// binder of charge z that displaces n protons, with w = P log10(I) and Z the humic charge.
+void BindToSites(const ChemicalModel& model, OrganicState& org, int e) {
+  const OrganicDatabase& db = model.Organic;
+  OrganicIndex& ix = org.Index;
+  const double aH = org.EntryActivity[HydrogenEntry];
+  const double w = std::log10(org.OrgIonicStrength) * static_cast<double>(db.Humic[e].ElectroP);
+  const double Z = org.HumicCharge[e];
+
+  std::array<double, 9> p{};
+  const double protonFactor = std::exp(2 * w * Z);
+  for (int k = 1; k <= 8; ++k) p[k] = 1.0 / (protonFactor * db.ProtonK[e][k] / aH + 1.0);
+
+  std::array<double, ChargeSlots> monoFactor{}, biFactor{};
+  for (int z = -MaxCharge; z <= MaxCharge; ++z) {
+    monoFactor[z + MaxCharge] = std::exp(2 * w * Z * (1 - z));
+    biFactor[z + MaxCharge] = std::exp(2 * w * Z * (2 - z));
+  }
+
+  for (int i : ix.Binding) org.BoundPerGram[i][e] = 0.0;
+  double humicCharge = 0.0;
+  double chargeSum = 0.0, occupied = 0.0;
+
+  const double aH2 = aH * aH;
+  for (int j = 0; j < 12; ++j) {
+    const int k1 = BidentatePairs[j][0], k2 = BidentatePairs[j][1];
+    double weightSum = 0.0;
+    for (size_t n = 0; n < ix.Binding.size(); ++n) {
+      const int i = ix.Binding[n];
+      const auto& K = db.MetalK[i][e];
+      const double t = p[k1] * p[k2] * K[k1] * K[k2] * org.EntryActivity[i] *
+                       biFactor[ix.Charge[i] + MaxCharge] / aH2;
+      ix.SiteWeight[n] = t;
+      weightSum += t;
+    }
+    const double density = db.BiDensity[e][j + 1];
+    OccupySite(org, e, density, weightSum, chargeSum, occupied);
+    // A pair free of metal holds two, one or no protons.
+    const double protons =
+        2 * p[k1] * p[k2] + p[k1] * (1 - p[k2]) + p[k2] * (1 - p[k1]);
+    humicCharge += density * (chargeSum + (1 - occupied) * protons - 2);
+  }
+
+  for (int k = 1; k <= 8; ++k) {
+    double weightSum = 0.0;
+    for (size_t n = 0; n < ix.Binding.size(); ++n) {
+      const int i = ix.Binding[n];
+      const double t = p[k] * org.EntryActivity[i] * db.MetalK[i][e][k] *
+                       monoFactor[ix.Charge[i] + MaxCharge] / aH;
+      ix.SiteWeight[n] = t;
+      weightSum += t;
+    }
+    const double density = db.MonoDensity[e][k];
+    OccupySite(org, e, density, weightSum, chargeSum, occupied);
+    humicCharge += density * (chargeSum + p[k] * (1 - occupied) - 1);
+  }
+
+  org.HumicChargeCalc[e] = humicCharge;
+  const double err = (Z - humicCharge) * 2 / (Z + humicCharge);
+  org.ChargeError[e] = err * err;
+  for (int i : ix.Binding) org.Bound[i][e] = org.OMMass[e] * org.BoundPerGram[i][e];
+}
+
+// Volume of the Donnan layer of humic type e, L per L: a shell one Debye length thick
+// around each molecule, shrunk as the humic charge vanishes.
+void ComputeDonnanVolume(const ChemicalModel& model, OrganicState& org, int e) {
+  const HumicParams& hp = model.Organic.Humic[e];
+  const double r = hp.Radius;
+  const double debye = 3.04e-10 / std::sqrt(org.OrgIonicStrength);
+  const double perGram =
+      (std::pow(r + debye, 3) - std::pow(r, 3)) * 4.19 * 6.0e23 * (1000 / static_cast<double>(hp.MolWeight));
+  const double volume = org.OMMass[e] * perGram;
+  const double c = std::abs(org.HumicCharge[e]) * static_cast<double>(model.Organic.DonnanChargeConst);
+  org.DonnanVolume[e] = c * volume / (c + 1);
+}
+
+// Counterions in the Donnan layer of humic type e balance the humic charge: every ion of
+// the balancing sign is enriched by R^|z| over the bulk, the others are excluded, and R
+// is refined until the layer's charge matches. The entries' concentrations enter only
+// as sums per charge, so a pass costs the same however many entries there are.
+SolveResult AccumulateDonnan(OrganicState& org, int e, int maxPasses, int& passes) {
+  OrganicIndex& ix = org.Index;
+  const double q = -(org.OMMass[e] * org.HumicCharge[e]) / org.DonnanFraction[e];
+  std::array<double, ChargeSlots> concByCharge{};
+  for (int i : ix.Live) concByCharge[ix.Charge[i] + MaxCharge] += org.EntryConc[i];
+
+  // Balancing ions: cations (z > 0) when q >= 0, anions (z < 0) otherwise.
+  const int sign = q >= 0 ? 1 : -1;
+  double R = org.DonnanFactor[e];
+  for (int pass = 1;; ++pass) {
+    if (pass > maxPasses) {
+      return SolveResult::Fail(std::string(DonnanLayerText) +
+                               (e == 1 ? HumicAcidText : FulvicAcidText) +
+                               DonnanNoConvergenceText + std::to_string(maxPasses) +
+                               DonnanPassesText + Situation(org));
+    }
+    ++passes;
+    double S = 0.0;
+    for (int m = 1; m <= MaxCharge; ++m) {
+      const int z = sign * m;
+      S += z * std::pow(R, m) * concByCharge[z + MaxCharge];
+    }
+    const double err = (q - S) * 2 / (q + S);
+    if (std::isnan(err)) return SolveResult::Fail(std::string(OrganicUndefinedText) + Situation(org));
+    if (err * err < org.OrgTolerance) break;
+    R = (R + q * R / S) / 2;
+  }
+  org.DonnanFactor[e] = R;
+
+  std::array<double, ChargeSlots> enrichment{};
+  for (int z = -MaxCharge; z <= MaxCharge; ++z)
+    enrichment[z + MaxCharge] = (z == 0 || (z > 0) == (sign > 0)) ? std::pow(R, sign * z) : 0.0;
+  for (int i : ix.Live)
+    org.DonnanConc[i][e] = enrichment[ix.Charge[i] + MaxCharge] * org.EntryConc[i];
+  return SolveResult::Ok();
+}
+
+}  // namespace
+
+SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
+  OrganicIndex& ix = org.Index;
+  if (ix.Model == &model) return SolveResult::Ok();
+  ix = OrganicIndex{};
+  const auto& entries = model.Organic.Entries;
+
+  ix.Charge.assign(MaxEntries + 1, 0);
+  for (int i = 1; i <= MaxEntries; ++i)
+    if (entries[i].Recorded) ix.Charge[i] = entries[i].EntryCharge;
+
+  std::vector<char> live(MaxEntries + 1, 0);
+  live[HydrogenEntry] = live[HydroxideEntry] = 1;
+  const int nComp = std::min<int>(model.NComp, static_cast<int>(model.EntryOfComp.size()) - 1);
+  for (int j = 2; j <= nComp; ++j) {
+    const int i = model.EntryOfComp[j];
+    if (i < 1 || i > MaxEntries) continue;
+    ix.Transfers.emplace_back(j, i);
+    live[i] = 1;
+  }
+
+  // Complexes form from live ingredients. An ingredient may itself be a complex, so
+  // repeat until no further complex turns live.
+  for (int i = FirstComplex; i <= MaxEntries; ++i) {
+    const DatabaseEntry& d = entries[i];
+    if (d.IngredientCoef[1] == 0) continue;
+    for (int n = 1; n <= 3; ++n)
+      if (d.Ingredient[n] < 0 || d.Ingredient[n] > MaxEntries)
+        return SolveResult::Fail(EntryLabel(d, i) + EntryIngredientText +
+                                 std::to_string(d.Ingredient[n]) + EntryIngredientRangeText);
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = FirstComplex; i <= MaxEntries; ++i) {
+      const DatabaseEntry& d = entries[i];
+      if (live[i] || d.IngredientCoef[1] == 0) continue;
+      bool formed = true;
+      for (int n = 1; n <= 3; ++n)
+        if (d.IngredientCoef[n] >= 1 && d.Ingredient[n] != 0 && !live[d.Ingredient[n]])
+          formed = false;
+      if (formed) live[i] = changed = true;
+    }
+  }
+
+  std::vector<char> logIon(MaxEntries + 1, 0);
+  for (int i = FirstComplex; i <= MaxEntries; ++i) {
+    const DatabaseEntry& d = entries[i];
+    if (!live[i]) continue;
+    OrganicComplex c;
+    c.Entry = i;
+    c.NTerms = d.IngredientCoef[3] > 0 ? 3 : 2;
+    for (int n = 0; n < 3; ++n) {
+      c.Ingredient[n] = d.Ingredient[n + 1];
+      c.Coef[n] = d.IngredientCoef[n + 1];
+      if (n < c.NTerms && c.Ingredient[n] != 0 && c.Ingredient[n] < FirstComplex)
+        logIon[c.Ingredient[n]] = 1;
+    }
+    ix.Complexes.push_back(c);
+  }
+  for (int i = 1; i < FirstComplex; ++i)
+    if (logIon[i]) ix.LogIons.push_back(i);
+
+  for (int i = 1; i <= MaxEntries; ++i) {
+    if (!live[i]) continue;
+    if (std::abs(ix.Charge[i]) > MaxCharge)
+      return SolveResult::Fail(EntryLabel(entries[i], i) + EntryChargeText +
+                               std::to_string(ix.Charge[i]) + EntryChargeLimitText);
+    ix.Live.push_back(i);
+    if (entries[i].Binds) ix.Binding.push_back(i);
+  }
+
+  for (int c = FirstPositiveIon; c <= LastNegativeIon; ++c) {
+    if (c > LastPositiveIon && c < FirstNegativeIon) continue;
+    if (!entries[c].Recorded && !live[c]) continue;
+    (c <= LastPositiveIon ? ix.PositiveIons : ix.NegativeIons).push_back(c);
+    ix.TotalIons.push_back(c);
+    ix.TermStart.push_back(static_cast<int>(ix.Terms.size()));
+    for (int d : ix.Live)
+      for (int n = 1; n <= 3; ++n)
+        if (entries[d].Ingredient[n] == c && entries[d].IngredientCoef[n] != 0)
+          ix.Terms.push_back({d, static_cast<double>(entries[d].IngredientCoef[n])});
+  }
+  ix.TermStart.push_back(static_cast<int>(ix.Terms.size()));
+
+  for (int i = 1; i <= MaxEntries; ++i) {
+    const int s = entries[i].ModelSpecies;
+    if (entries[i].Recorded && s >= 1 && s <= model.NSpecies) ix.Outputs.emplace_back(i, s);
+  }
+
+  ix.LogActivity.assign(MaxEntries + 1, 0.0);
+  ix.Amount.assign(MaxEntries + 1, 0.0);
+  ix.SiteWeight.assign(ix.Binding.size(), 0.0);
+  ix.Model = &model;
+  return SolveResult::Ok();
+}
+
+void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, OrganicState& org) {
+  OrganicIndex& ix = org.Index;
+  state.DebyeHuckelTemp = state.ObservationTemp;
+
+  for (int e = 1; e <= 2; ++e) {
+    org.HumicCharge[e] = -1.0e-4;
+    org.DonnanFactor[e] = 10;
+  }
+  org.EntryActivity[HydrogenEntry] = state.SpeciesConc[1];
+  org.T = state.ObservationTemp;
+
+  for (const auto& [j, i] : ix.Transfers) {
+    org.EntryActivity[i] = state.Gamma[j] * state.SpeciesConc[j];
+    org.EntryTotal[i] = state.CompTotal[j] / state.Quantity[j];
+  }
+
+  const double doc = model.DOCComp > 0 ? state.CompTotal[model.DOCComp] : 0.0;
+  const float h = state.HAFraction;
+  org.OMMass[1] = doc * h;
+  org.OMMass[2] = doc * (1.0f - h);
+
+  // A humic type without organic matter binds nothing and has no Donnan layer; clear
+  // what an earlier observation left, which would otherwise still count in the totals.
+  for (int e = 1; e <= 2; ++e) {
+    if (org.OMMass[e] > 0) continue;
+    for (int i : ix.Live) org.DonnanConc[i][e] = 0.0;
+    if (org.OMMass[e] != 0) continue;
+    for (int i : ix.Live) org.Bound[i][e] = org.BoundPerGram[i][e] = 0.0;
+    org.DonnanVolume[e] = org.DonnanFraction[e] = 0.0;
+    org.HumicChargeCalc[e] = org.ChargeError[e] = 0.0;
+  }
+
+  const double strength = IonicStrength(org);
+  org.OrgIonicStrength = strength == 0.0 ? 0.1 : strength;
+
+  org.EntryActivity[CarbonateEntry] = org.EntryTotal[CarbonateEntry] * 1.0e-6;
+
+  const double tempTerm = InverseRefTemp - 1 / org.T;
+  org.LogKw = tempTerm * 2935 - 14;
+  for (OrganicComplex& c : ix.Complexes) {
+    const DatabaseEntry& d = model.Organic.Entries[c.Entry];
+    c.LogKT = static_cast<double>(d.EntryLogK) +
+              static_cast<double>(d.EntryEnthalpy) * 220 * tempTerm;
+  }
+}
+
+SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
+  OrganicIndex& ix = org.Index;
+  const double aH = org.EntryActivity[HydrogenEntry];
+  org.EntryActivity[HydroxideEntry] = std::pow(10.0, org.LogKw) / aH;
+
+  // Extended Debye-Huckel with an ion size of 3 |z|.
+  const double sqrtI = std::sqrt(org.OrgIonicStrength);
+  const double A = 0.27 + 0.0008 * org.T;
+  org.GammaByCharge[0] = 1;
+  for (int n = 1; n <= MaxCharge; ++n)
+    org.GammaByCharge[n] = std::pow(10.0, -A * n * n * sqrtI / (1 + 3 * n * 0.33 * sqrtI));
+
+  for (int i : ix.LogIons) ix.LogActivity[i] = Log10Safe(org.EntryActivity[i]);
+  for (const OrganicComplex& c : ix.Complexes) {
+    bool formed = true;
+    double logA = c.LogKT;
+    for (int n = 0; n < c.NTerms; ++n) {
+      const int ing = c.Ingredient[n];
+      if (ing == 0) continue;
+      const double a = org.EntryActivity[ing];
+      if (a == 0.0 && c.Coef[n] >= 1) formed = false;
+      logA += c.Coef[n] * (ing < FirstComplex ? ix.LogActivity[ing] : Log10Safe(a));
+    }
+    // An ingredient that is absent forms no complex (not even the last observation's).
+    org.EntryActivity[c.Entry] = formed ? std::pow(10.0, logA) : 0.0;
+  }
+
+  for (int i : ix.Live)
+    org.EntryConc[i] = org.EntryActivity[i] / org.GammaByCharge[std::abs(ix.Charge[i])];
+
+  for (int e = 1; e <= 2; ++e)
+    if (org.OMMass[e] != 0) {
+      BindToSites(model, org, e);
+      ComputeDonnanVolume(model, org, e);
+    }
+  const double vSum = org.DonnanVolume[1] + org.DonnanVolume[2];
+  for (int e = 1; e <= 2; ++e)
+    org.DonnanFraction[e] =
+        org.DonnanVolume[e] / (vSum / static_cast<double>(model.Organic.DonnanMaxFraction) + 1);
+  org.BulkFraction = 1 - org.DonnanFraction[1] - org.DonnanFraction[2];
+
+  for (int e = 1; e <= 2; ++e)
+    if (org.OMMass[e] > 0) {
+      SolveResult r = AccumulateDonnan(org, e, org.MaxDonnanPasses, org.DonnanPasses);
+      if (r.failed) return r;
+    }
+
+  // Each entry's amount in the bulk, on the sites and in the Donnan layers, per L.
+  for (int d : ix.Live)
+    ix.Amount[d] = org.EntryConc[d] * org.BulkFraction + org.Bound[d][1] + org.Bound[d][2] +
+                   org.DonnanConc[d][1] * org.DonnanFraction[1] +
+                   org.DonnanConc[d][2] * org.DonnanFraction[2];
+  for (size_t n = 0; n < ix.TotalIons.size(); ++n) {
+    const int c = ix.TotalIons[n];
+    double total = 0.0;
+    if (org.EntryActivity[c] != 0.0)
+      for (int t = ix.TermStart[n]; t < ix.TermStart[n + 1]; ++t)
+        total += ix.Terms[t].Coef * ix.Amount[ix.Terms[t].Entry];
+    org.EntryCalcTotal[c] = total;
+  }
+  return SolveResult::Ok();
+}
+
+SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& state,
+                                   OrganicState& org) {
+  SolveResult r = PrepareOrganicIndex(model, org);
+  if (r.failed) return r;
+  const OrganicIndex& ix = org.Index;
+
+  StartOrganicEvaluation(model, state, org);
+  org.Iterations = 0;
+  org.DonnanPasses = 0;
+  org.OrgTolerance = 1.0e-4;
+  r = ComputeOrganicState(model, org);
+  if (r.failed) return r;
+
+  org.OrgTolerance = 1.0e-8;
+  const bool organicMatter = org.OMMass[1] + org.OMMass[2] != 0;
+  for (;;) {
+    if (org.Iterations >= org.MaxIterations)
+      return SolveResult::Fail(std::string(OrganicNoConvergenceText) +
+                               std::to_string(org.MaxIterations) + OrganicIterationsText +
+                               Situation(org));
+    ++org.Iterations;
+    org.OrgIonicStrength = IonicStrength(org);
+
+    // Free activities follow the ratio of given to computed total: damped by the square
+    // root for the cations, whose totals include the strongly bound metals.
+    for (int i : ix.PositiveIons)
+      if (org.EntryTotal[i] != 0)
+        org.EntryActivity[i] *= std::sqrt(org.EntryTotal[i] / org.EntryCalcTotal[i]);
+    for (int i : ix.NegativeIons)
+      if (org.EntryTotal[i] != 0) org.EntryActivity[i] *= org.EntryTotal[i] / org.EntryCalcTotal[i];
+    for (int e = 1; e <= 2; ++e)
+      if (org.OMMass[e] > 0) org.HumicCharge[e] += (org.HumicChargeCalc[e] - org.HumicCharge[e]) / 5;
+
+    r = ComputeOrganicState(model, org);
+    if (r.failed) return r;
+
+    bool converged = true, undefined = false;
+    auto check = [&](double err) {
+      if (std::isnan(err)) undefined = true;
+      if (!(err <= org.OrgTolerance)) converged = false;
+    };
+    for (const std::vector<int>* ions : {&ix.PositiveIons, &ix.NegativeIons})
+      for (int i : *ions) {
+        const double total = org.EntryTotal[i];
+        if (total == 0) continue;
+        const double calc = org.EntryCalcTotal[i];
+        const double rel = (total - calc) * 2 / (calc + total);
+        check(rel * rel);
+      }
+    if (organicMatter) {
+      check(org.ChargeError[1]);
+      check(org.ChargeError[2]);
+    }
+    if (undefined) return SolveResult::Fail(std::string(OrganicUndefinedText) + Situation(org));
+    if (converged) break;
+  }
+
+  for (const auto& [i, s] : ix.Outputs) {
+    state.SpeciesConc[s] = org.EntryConc[i];
+    state.OrganicBound[s] = org.DonnanConc[i][1] * org.DonnanFraction[1] +
+                            org.DonnanConc[i][2] * org.DonnanFraction[2] + org.Bound[i][1] +
+                            org.Bound[i][2];
+  }
+  return SolveResult::Ok();
 }
 
 }  // namespace vesk

@@ -4,12 +4,76 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "engine/model/model.h"
 #include "engine/solver/solver_state.h"
 
 namespace vesk {
+
+// Failure texts. A failure of the loops ends with the situation, " (pH 7.00, DOC 5 mg C/L).":
+//   "Organic binding did not converge in 2000 iterations (pH 7.00, DOC 5 mg C/L)."
+//   "Organic binding failed: a concentration or the humic charge became undefined (pH ...)."
+//   "The Donnan layer of fulvic acid did not converge in 1000 passes (pH ...)."
+// and a database entry the calculation cannot use names itself:
+//   "Organic binding database entry 130 (AgCl) has a charge of 5; at most 4 is supported."
+//   "Organic binding database entry 130 (AgCl) names ingredient 999, outside 1 to 410."
+inline constexpr const char* OrganicNoConvergenceText = "Organic binding did not converge in ";
+inline constexpr const char* OrganicIterationsText = " iterations";
+inline constexpr const char* OrganicUndefinedText =
+    "Organic binding failed: a concentration or the humic charge became undefined";
+inline constexpr const char* DonnanLayerText = "The Donnan layer of ";
+inline constexpr const char* DonnanNoConvergenceText = " did not converge in ";
+inline constexpr const char* DonnanPassesText = " passes";
+inline constexpr const char* HumicAcidText = "humic acid";
+inline constexpr const char* FulvicAcidText = "fulvic acid";
+inline constexpr const char* EntryText = "Organic binding database entry ";
+inline constexpr const char* EntryChargeText = " has a charge of ";
+inline constexpr const char* EntryChargeLimitText = "; at most 4 is supported.";
+inline constexpr const char* EntryIngredientText = " names ingredient ";
+inline constexpr const char* EntryIngredientRangeText = ", outside 1 to 410.";
+
+// A database complex: log a = LogKT + sum of Coef[n] x log10 a(Ingredient[n]).
+struct OrganicComplex {
+  int Entry = 0;
+  int NTerms = 2;  // the third ingredient counts only with a positive coefficient
+  std::array<int, 3> Ingredient{};
+  std::array<double, 3> Coef{};
+  double LogKT = 0.0;  // log K at the evaluation's temperature
+};
+
+// One term of a basic ion's computed total: Coef x the amount of Entry.
+struct OrganicTotalTerm {
+  int Entry = 0;
+  double Coef = 0.0;
+};
+
+// The entries of one model's database that can take part, with the sums that run over
+// them, built once per model. An entry is "live" when its activity can ever be nonzero:
+// hydrogen, hydroxide, the ions the model transfers, and the complexes formed from live
+// ions. Every other entry keeps zero activity, concentration and binding, so leaving it
+// out changes no sum.
+struct OrganicIndex {
+  const ChemicalModel* Model = nullptr;  // the model the index was built for
+  std::vector<int> Charge;               // per entry 0..MaxEntries
+  std::vector<int> Live;                 // ascending
+  std::vector<int> Binding;              // live entries that bind to the sites
+  std::vector<int> PositiveIons;         // recorded basic ions 2..50
+  std::vector<int> NegativeIons;         // recorded basic ions 52..100
+  std::vector<OrganicComplex> Complexes; // ascending entry number
+  std::vector<int> LogIons;              // basic-ion ingredients of the complexes
+  // Computed totals: TotalIons[n] sums Terms[TermStart[n] .. TermStart[n+1]).
+  std::vector<int> TotalIons;
+  std::vector<int> TermStart;
+  std::vector<OrganicTotalTerm> Terms;
+  std::vector<std::pair<int, int>> Transfers;  // (component, entry)
+  std::vector<std::pair<int, int>> Outputs;    // (entry, model species)
+  // Scratch per entry, sized once.
+  std::vector<double> LogActivity;
+  std::vector<double> Amount;
+  std::vector<double> SiteWeight;  // per binding entry
+};
 
 // Working tables of the organic calculation. They persist over the run: each
 // evaluation starts from the previous one's concentrations and activities.
@@ -31,12 +95,36 @@ struct OrganicState {
   double OrgIonicStrength = 0.0;
   double T = 298.0;
   double OrgTolerance = 1e-4;
-  int Iterations = 0;  // iterations of the last evaluation
+  double LogKw = -14.0;  // log10 of the water product at T
+  int Iterations = 0;    // iterations of the last evaluation
+  int DonnanPasses = 0;  // Donnan passes of the last evaluation, both types together
+
+  // Bounds on the two loops. Sound waters need a few dozen iterations and passes.
+  int MaxIterations = 2000;
+  int MaxDonnanPasses = 1000;
+
+  OrganicIndex Index;
 };
 
+// Builds org.Index for the model unless it was built for this model already.
+// Fails when an entry the model uses has a charge beyond 4 or names an ingredient
+// outside 1..MaxEntries.
+SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org);
+
+// The start of an evaluation: start values, the transfer of activities and totals from
+// the model, the organic matter masses, the ionic strength of the previous evaluation and
+// the carbonate seed. Also hands ObservationTemp to the activity corrections. The index
+// must be prepared.
+void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, OrganicState& org);
+
+// One pass over the chemistry at the current activities and humic charges: hydroxide,
+// activity coefficients, complexes, site binding, Donnan layer and computed totals.
+// Fails only when the Donnan accumulation does not converge within its limit.
+SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org);
+
 // Computes the organic binding for the current observation and copies the results into
-// SpeciesConc (species mapped by ModelSpecies) and OrganicBound. Fails only when one of
-// its loops does not converge within its limit.
+// SpeciesConc (species mapped by ModelSpecies) and OrganicBound. Fails when one of its
+// loops does not converge within its limit.
 SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& state,
                                    OrganicState& org);
 
