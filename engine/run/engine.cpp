@@ -1,1 +1,305 @@
-// placeholder
+#include "engine/run/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/model/parameter_file.h"
+#include "engine/run/observations.h"
+#include "engine/run/options.h"
+#include "engine/run/result_files.h"
+#include "engine/run/run_log.h"
+#include "engine/run/search.h"
+#include "engine/solver/solver.h"
+
+namespace vesk {
+namespace {
+
+constexpr int SecondsPerDay = 86400;
+constexpr int ProgressColumn = 43;
+constexpr int ObsRow = 8;
+constexpr int MaxErrorRow = 9;
+constexpr int ComponentRow = 10;
+constexpr int IterationRow = 11;
+constexpr int SearchErrorRow = 12;
+constexpr int DerivativeRow = 13;
+constexpr int IterationValueColumn = 54;
+constexpr int DerivativeLabelWidth = 22;
+
+constexpr const char* MaxErrorLabel = "Max Error";
+constexpr const char* ComponentLabel = "Component";
+constexpr const char* IterationLabel = "Iteration ";
+constexpr const char* SearchErrorLabel = "LC50 % Error: ";
+
+std::string PadTo(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The progress display of rows 8 to 13 and the Escape poll.
+class Progress : public SolveObserver, public SearchObserver, public DerivativeObserver {
+ public:
+  Progress(Console& console, const RunContext& ctx) : console_(console), ctx_(ctx) {}
+
+  void OnIteration(float maxError, const std::string& worstComp, int iteration) override {
+    if (ctx_.options.Quiet) return;
+    console_.MoveTo(MaxErrorRow, ProgressColumn);
+    console_.Print(MaxErrorLabel);
+    console_.MoveTo(MaxErrorRow, IterationValueColumn);
+    console_.Print(FormatSci9(maxError));
+    console_.MoveTo(ComponentRow, ProgressColumn);
+    console_.Print(ComponentLabel);
+    console_.MoveTo(ComponentRow, IterationValueColumn);
+    console_.Print(PadTo(worstComp, 7));
+    console_.MoveTo(IterationRow, ProgressColumn);
+    console_.Print(PadTo(IterationLabel + ConsoleNumber(iteration), 18));
+  }
+
+  bool AbortRequested() override { return console_.EscapePressed(); }
+
+  void OnTrial(double relativeErrorPercent) override {
+    if (ctx_.options.Quiet) return;
+    console_.MoveTo(SearchErrorRow, ProgressColumn);
+    console_.PrintLine(SearchErrorLabel + FormatFixed8(relativeErrorPercent));
+  }
+
+  void OnDerivativePass(int component) override {
+    if (ctx_.options.Quiet) return;
+    console_.MoveTo(DerivativeRow, ProgressColumn);
+    const std::string label =
+        component == 0 ? std::string()
+                       : "d[LC50] / d[" + ctx_.model.Spec[component].Name + "]";
+    console_.Print(PadTo(label, std::max(label.size(), size_t{DerivativeLabelWidth})));
+  }
+
+ private:
+  Console& console_;
+  const RunContext& ctx_;
+};
+
+void PrintFramed(Console& console, const std::string& message) {
+  console.PrintLine();
+  console.PrintLine(message);
+  console.PrintLine();
+}
+
+bool OpenResultFile(std::ofstream& file, const std::string& name, const std::string& header,
+                    Console& console) {
+  file.open(name, std::ios::binary | std::ios::trunc);
+  if (file) file << header << "\r\n";
+  if (!file) {
+    console.PrintLine("Cannot create the result file " + name + ".");
+    return false;
+  }
+  return true;
+}
+
+bool CheckWritten(const std::ofstream& file, const std::string& name, Console& console) {
+  if (file) return true;
+  console.PrintLine("Cannot write the result file " + name + ".");
+  return false;
+}
+
+SearchProblem MakeProblem(RunContext& ctx, int k) {
+  return SearchProblem{ctx.model,
+                       ctx.state,
+                       ctx.org,
+                       ctx.obsTotals,
+                       ctx.observation.Compute,
+                       ctx.observation.ToxicityMode,
+                       ctx.LA50,
+                       ctx.options.Algorithm,
+                       k,
+                       ctx.observation.SampleLabel};
+}
+
+}  // namespace
+
+int SystemClock::SecondsSinceMidnight() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto fraction = duration_cast<milliseconds>(now - system_clock::from_time_t(t));
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec +
+         (fraction.count() >= 500 ? 1 : 0);
+}
+
+int ElapsedSeconds(int start, int end) {
+  const int elapsed = end - start;
+  return elapsed < 0 ? elapsed + SecondsPerDay : elapsed;
+}
+
+std::string FileStem(std::string_view fileName) {
+  const size_t separator = fileName.find_last_of("/\\");
+  const size_t nameStart = separator == std::string_view::npos ? 0 : separator + 1;
+  const size_t period = fileName.find('.', nameStart);
+  return std::string(fileName.substr(0, period));
+}
+
+std::string RunHeader(const RunOptions& options, std::string_view argTail) {
+  return std::string(VersionText) + ", " + options.ParameterFileName + ", " +
+         options.InputFileName + ", " + UpperCase(TrimBlanks(argTail)) + ", " +
+         options.OptionText;
+}
+
+SolveResult FindSpecialSpecies(ChemicalModel& model, const std::string& parameterFileName) {
+  const std::string where = "Parameter file " + parameterFileName;
+  struct Special {
+    const char* keyword;
+    const std::string& name;
+    int& slot;
+  };
+  for (const Special& sp : {Special{"[Metal]", model.MetalName, model.MetalComp},
+                            Special{"[Gill]", model.GillName, model.GillComp},
+                            Special{"[DOC]", model.DOCName, model.DOCComp}}) {
+    sp.slot = sp.name.empty() ? 0 : FindSpecies(model, sp.name);
+    if (sp.name.empty())
+      return SolveResult::Fail(where + " has no " + sp.keyword + " entry.");
+    if (sp.slot == 0)
+      return SolveResult::Fail(where + ": the " + sp.keyword + " entry \"" + sp.name +
+                               "\" is not a species of the model.");
+    if (sp.slot > model.NComp)
+      return SolveResult::Fail(where + ": the " + sp.keyword + " entry \"" + sp.name +
+                               "\" is a species, not a component, of the model.");
+  }
+  for (GillMetalEntry& g : model.GillMetal) {
+    g.Species = FindSpecies(model, g.Name);
+    if (g.Species == 0)
+      return SolveResult::Fail(where + ": the [Gill-Metal] entry \"" + g.Name +
+                               "\" is not a species of the model.");
+  }
+  return SolveResult::Ok();
+}
+
+int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
+  auto owned = std::make_unique<RunContext>();
+  RunContext& ctx = *owned;
+  const RunOptions& opt = ctx.options;
+  ctx.startTime = clock.SecondsSinceMidnight();
+
+  ParsedCommandLine parsed = ParseCommandLine(argTail, console);
+  switch (parsed.outcome) {
+    case ParseOutcome::Usage:
+      return ExitSuccess;
+    case ParseOutcome::Version:
+      PrintFramed(console, parsed.message);
+      return ExitSuccess;
+    case ParseOutcome::Error:
+      if (!parsed.message.empty()) PrintFramed(console, parsed.message);
+      return ExitFailure;
+    case ParseOutcome::Run:
+      break;
+  }
+  ctx.options = std::move(parsed.options);
+
+  SolveResult loaded = LoadParameterFile(opt.ParameterFileName, ctx.model);
+  if (!loaded.failed) loaded = FindSpecialSpecies(ctx.model, opt.ParameterFileName);
+  if (loaded.failed) {
+    PrintFramed(console, loaded.message);
+    return ExitFailure;
+  }
+  ChemicalModel& model = ctx.model;
+  InitSolverState(model, ctx.state);
+  WriteRunLog(RunLogFileName, false, model, opt.ParameterFileName);
+
+  std::ifstream input;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(opt.InputFileName, ec))
+    input.open(opt.InputFileName, std::ios::binary);
+  if (!input) {
+    console.PrintLine("Cannot read the input file " + opt.InputFileName + ".");
+    return ExitFailure;
+  }
+  ObservationReader reader;
+  if (SolveResult r = OpenObservationFile(input, opt.InputFileName, opt, reader); r.failed) {
+    console.PrintLine(r.message);
+    return ExitFailure;
+  }
+  ctx.obsCount = reader.obsCount;
+
+  const std::string stem = FileStem(opt.InputFileName);
+  const std::string simName = stem + ".sim", detName = stem + ".det", derName = stem + ".der";
+  const std::string header = RunHeader(opt, argTail);
+  std::ofstream sim, det, der;
+  if (!OpenResultFile(sim, simName, header, console) ||
+      !OpenResultFile(det, detName, header, console) ||
+      (opt.Derivatives && !OpenResultFile(der, derName, header, console)))
+    return ExitFailure;
+
+  ctx.obsTotals.assign(std::max(ObsTotalsSlots + 1, model.NComp + 1), 0.0);
+  ctx.obsTotals[model.GillComp] = GillSiteTotal;
+  ctx.LA50 = static_cast<double>(model.CriticalAccumulation) * GillSiteTotal / 1e6;
+  ctx.DefaultLA50 = ctx.LA50;
+  ctx.derivativeLC50.assign(model.NComp + 2, 0.0);
+
+  Progress progress(console, ctx);
+  Observation& obs = ctx.observation;
+  for (int k = 1; k <= ctx.obsCount; ++k) {
+    if (!opt.Quiet) {
+      if (k == 1) console.ClearScreen();
+      console.MoveTo(ObsRow, ProgressColumn);
+    }
+    if (opt.VeryQuiet) {
+      std::filesystem::remove(ElapsedFileName, ec);
+    } else {
+      console.PrintLine("Obs " + ConsoleNumber(k) + " of " + ConsoleNumber(ctx.obsCount));
+    }
+
+    if (SolveResult r = ReadObservation(reader, opt, model, obs, ctx.obsTotals, ctx.state);
+        r.failed) {
+      console.PrintLine(r.message);
+      return ExitFailure;
+    }
+    if (opt.InputOnly) obs.Compute = false;
+    if (opt.Expert) ctx.LA50 = obs.InputLA50 < 0 ? ctx.DefaultLA50 : obs.InputLA50;
+    if (opt.AllToxicity) obs.ToxicityMode = true;
+    ctx.state.ObservationTemp = obs.ObservationTemp;
+    ctx.state.HAFraction = obs.HAFraction;
+
+    SolveResult computed;
+    if (obs.ToxicityMode) {
+      computed = ToxicitySearch(MakeProblem(ctx, k), ctx.LastLC50, &progress, &progress).result;
+    } else {
+      LoadTotals(model, ctx.obsTotals, ctx.state);
+      if (obs.Compute) computed = SolveSpeciation(model, ctx.state, ctx.org, &progress);
+    }
+    if (computed.failed) {
+      console.PrintLine(computed.message);
+      return ExitFailure;
+    }
+
+    const ResultRow row{model, ctx.state, obs, ctx.obsTotals};
+    WriteSimRow(sim, k, row);
+    WriteDetRow(det, k, row);
+    if (!CheckWritten(sim, simName, console) || !CheckWritten(det, detName, console))
+      return ExitFailure;
+
+    if (opt.Derivatives) {
+      const SearchOutcome passes = DerivativePasses(MakeProblem(ctx, k), ctx.LastLC50,
+                                                    ctx.derivativeLC50, &progress, &progress,
+                                                    &progress);
+      if (passes.result.failed) {
+        console.PrintLine(passes.result.message);
+        return ExitFailure;
+      }
+      WriteDerRow(der, k, row, ctx.derivativeLC50);
+      if (!CheckWritten(der, derName, console)) return ExitFailure;
+    }
+  }
+
+  const int elapsed = ElapsedSeconds(ctx.startTime, clock.SecondsSinceMidnight());
+  if (!opt.VeryQuiet) {
+    console.PrintLine(ElapsedText + ConsoleNumber(elapsed));
+  } else {
+    std::ofstream file(ElapsedFileName, std::ios::binary | std::ios::trunc);
+    file << ConsoleNumber(elapsed) << "\r\n";
+  }
+  return ExitSuccess;
+}
+
+}  // namespace vesk

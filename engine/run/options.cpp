@@ -1,1 +1,215 @@
-// placeholder
+#include "engine/run/options.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <fstream>
+
+namespace vesk {
+namespace {
+
+constexpr std::array<const char*, 21> UsageLines = {
+    "Usage: VESK_AP08  <parameter file name>  <input file name>  [Options]",
+    "Options:",
+    "/D  Create a file with derivative information",
+    "/E  Read LA50 values from the input file",
+    "/L  Run all observations in metal toxicity mode",
+    "/Q  Quiet mode (no diagnotic information provided) - Much faster!",
+    "/QQ Very quiet mode",
+    "/V  Print the version and build information for this copy of the VESK",
+    "/W  Use the input file format created by the MS Windows VESK version",
+    "",
+    "Options to select convergence algorithm:",
+    "/A1 uses older algorithm used by VESK_A008",
+    "/A2 (default) should be much faster than A1 for fish parameter files",
+    "/A3, /A4 should be faster than A1 for fish, and faster than A2 for inverts",
+    "",
+    "Note:  These alternatives are still being evaluated.  /A1 (the older method)",
+    "is slower, but is also very stable (always converges).  /A2 is considerably",
+    "faster and also seems to be very stable (default method).  /A3 and /A4 are ",
+    "faster yet, but their converge properties are being evaluated.  ",
+    "Revert to /A2 or /A1 if you have problems.  Send us feedback and bug reports!",
+    "",
+};
+
+// Codes a word of the command line may consist of; the longer code first where one
+// starts with another.
+constexpr std::array<std::string_view, 14> OptionCodes = {
+    "/QQ", "/A1", "/A2", "/A3", "/A4", "/Q", "/I", "/L", "/E", "/W", "/D", "/H", "/V", "/S",
+};
+
+// True when the upper-cased word is made of option codes only, like "/W/Q" or "/A4".
+bool IsOptionWord(std::string_view word) {
+  while (!word.empty()) {
+    bool matched = false;
+    for (std::string_view code : OptionCodes) {
+      if (word.starts_with(code)) {
+        word.remove_prefix(code.size());
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
+// A path separator is a slash on this system, so a file name such as /home/x/lib.dat
+// holds "/H" and "/L". The options are therefore looked for in a copy of the command
+// line whose other words are masked; they still need no blank between them.
+std::string MaskNames(const std::string& upper) {
+  constexpr char Masked = '\x01';
+  std::string scan = upper;
+  size_t pos = 0;
+  while (pos < scan.size()) {
+    if (scan[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    size_t end = scan.find(' ', pos);
+    if (end == std::string::npos) end = scan.size();
+    if (!IsOptionWord(std::string_view(scan).substr(pos, end - pos)))
+      std::fill(scan.begin() + static_cast<std::ptrdiff_t>(pos),
+                scan.begin() + static_cast<std::ptrdiff_t>(end), Masked);
+    pos = end;
+  }
+  return scan;
+}
+
+// The text the options are looked for in, in three copies of equal length: where to
+// look (upper-cased, names masked on the command line), upper-cased, and as typed for
+// the file names. Blanking an option blanks all three.
+struct Tail {
+  std::string scan;
+  std::string upper;
+  std::string typed;
+
+  // Position of the first occurrence of option, or npos.
+  size_t Find(std::string_view option) const { return scan.find(option); }
+  char At(size_t pos) const { return pos < scan.size() ? scan[pos] : ' '; }
+  void Blank(size_t pos, size_t count) {
+    count = std::min(count, scan.size() - pos);
+    for (std::string* s : {&scan, &upper, &typed}) s->replace(pos, count, count, ' ');
+  }
+  // Looks for option; when found blanks it and returns true.
+  bool Take(std::string_view option) {
+    const size_t pos = Find(option);
+    if (pos == std::string::npos) return false;
+    Blank(pos, option.size());
+    return true;
+  }
+};
+
+// One line of the script file without its line end; empty when the file has ended.
+std::string ReadScriptLine(std::istream& in) {
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+ParsedCommandLine Fail(std::string message) {
+  ParsedCommandLine r;
+  r.outcome = ParseOutcome::Error;
+  r.message = std::move(message);
+  return r;
+}
+
+}  // namespace
+
+std::string TrimBlanks(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
+void PrintUsage(Console& console) {
+  for (const char* line : UsageLines) console.PrintLine(line);
+}
+
+bool FileExists(const std::string& name) {
+  struct stat info;
+  return !name.empty() && stat(name.c_str(), &info) == 0;
+}
+
+ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
+  ParsedCommandLine result;
+  RunOptions& o = result.options;
+
+  Tail t;
+  t.typed = TrimBlanks(argTail);
+  t.upper = UpperCase(t.typed);
+  t.scan = MaskNames(t.upper);
+
+  if (t.upper.empty() || t.Find("/H") != std::string::npos) {
+    PrintUsage(console);
+    result.outcome = ParseOutcome::Usage;
+    return result;
+  }
+  if (t.Find("/V") != std::string::npos) {
+    result.outcome = ParseOutcome::Version;
+    result.message = std::string(VersionPrefix) + VersionText;
+    return result;
+  }
+
+  if (const size_t pos = t.Find("/S"); pos != std::string::npos) {
+    t.Blank(pos, 2);
+    // Everything else on the command line belongs to the script file's name.
+    const std::string scriptName = TrimBlanks(t.typed);
+    if (!FileExists(scriptName))
+      return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
+    std::ifstream script(scriptName, std::ios::binary);
+    o.ParameterFileName = TrimBlanks(ReadScriptLine(script));
+    o.InputFileName = TrimBlanks(ReadScriptLine(script));
+    o.OptionText = UpperCase(ReadScriptLine(script));
+    t.scan = t.upper = t.typed = o.OptionText;
+    o.ScriptUsed = true;
+  }
+
+  o.InputOnly = t.Take("/I");
+  o.AllToxicity = t.Take("/L");
+  o.Expert = t.Take("/E");
+  o.NativeFormat = !t.Take("/W");
+  if (const size_t pos = t.Find("/Q"); pos != std::string::npos) {
+    o.Quiet = true;
+    o.VeryQuiet = t.At(pos + 2) == 'Q';
+    t.Blank(pos, o.VeryQuiet ? 3 : 2);
+  } else {
+    o.Quiet = o.VeryQuiet = false;
+  }
+  // Checked in turn, so the highest algorithm given wins.
+  for (int a = 1; a <= 4; ++a)
+    if (t.Take("/A" + std::to_string(a))) o.Algorithm = a;
+  o.Derivatives = t.Take("/D");
+  if (o.Derivatives) o.AllToxicity = true;
+
+  if (!o.ScriptUsed) {
+    // The two names come first, separated by the first blank.
+    const size_t blank = t.typed.find(' ');
+    if (blank == std::string::npos) {
+      o.ParameterFileName.clear();
+      o.InputFileName = TrimBlanks(t.typed);
+    } else {
+      o.ParameterFileName = TrimBlanks(std::string_view(t.typed).substr(0, blank));
+      o.InputFileName = TrimBlanks(std::string_view(t.typed).substr(blank + 1));
+    }
+  }
+
+  if (!FileExists(o.ParameterFileName))
+    return Fail(FileNotFoundStart + o.ParameterFileName + FileNotFoundHelpEnd);
+  if (!FileExists(o.InputFileName))
+    return Fail(FileNotFoundStart + o.InputFileName + FileNotFoundHelpEnd);
+  return result;
+}
+
+}  // namespace vesk

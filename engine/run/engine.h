@@ -1,0 +1,72 @@
+// One engine run: command line, model, observation loop, result files and the end of
+// the run. Everything a run keeps lives in its RunContext, so runs in one process stay
+// apart.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/model.h"
+#include "engine/run/console.h"
+#include "engine/run/run_types.h"
+#include "engine/solver/organic.h"
+#include "engine/solver/solver_state.h"
+
+namespace vesk {
+
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+
+inline constexpr const char* RunLogFileName = "VESK.LOG";
+inline constexpr const char* ElapsedFileName = "elapsed";
+inline constexpr const char* ElapsedText = "Seconds elapsed: ";
+
+// Seconds since midnight, as the run reads its start and end times.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int SecondsSinceMidnight() = 0;
+};
+
+// Local time of day, rounded to the nearest second.
+class SystemClock : public Clock {
+ public:
+  int SecondsSinceMidnight() override;
+};
+
+struct RunContext {
+  RunOptions options;
+  ChemicalModel model;
+  SolverState state;
+  OrganicState org;
+  std::vector<double> obsTotals;  // per component, solver units
+  Observation observation;
+  double LA50 = 0.0;         // working units
+  double DefaultLA50 = 0.0;  // from the parameter file, working units
+  double LastLC50 = 0.0;     // start of every search; carried over the whole run
+  std::vector<double> derivativeLC50;
+  int obsCount = 0;
+  int startTime = 0;
+};
+
+// Runs the engine on the argument tail (the command line without the program name) and
+// gives the process exit status.
+int RunEngine(std::string_view argTail, Console& console, Clock& clock);
+
+// Seconds from start to end; a run that passes midnight adds a day.
+int ElapsedSeconds(int start, int end);
+
+// The input file name up to the first period of its last part (folders separated by
+// / or \), to which the result file endings are added.
+std::string FileStem(std::string_view fileName);
+
+// First line of every result file.
+std::string RunHeader(const RunOptions& options, std::string_view argTail);
+
+// Checks that the model names a component for "Metal", "Gill" and "DOC" and a species
+// for every "Gill-Metal" entry, and fills the special references.
+SolveResult FindSpecialSpecies(ChemicalModel& model, const std::string& parameterFileName);
+
+}  // namespace vesk

@@ -1,0 +1,42 @@
+// The engine's command line and the three-line script file written by the desktop.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/run/console.h"
+#include "engine/run/run_types.h"
+
+namespace vesk {
+
+inline constexpr const char* VersionPrefix = "VESK ";
+inline constexpr const char* FileNotFoundStart = "File ";
+inline constexpr const char* ScriptNotFoundEnd = " not found.";
+inline constexpr const char* FileNotFoundHelpEnd = " not found.  Use /H for Help.";
+
+// How the command line ends: a run, a usage or version request (which end the run
+// successfully), or an error with a message.
+enum class ParseOutcome { Run, Usage, Version, Error };
+
+struct ParsedCommandLine {
+  ParseOutcome outcome = ParseOutcome::Run;
+  RunOptions options;
+  std::string message;  // empty for a run and for the usage text
+};
+
+// Reads the argument tail (the command line without the program name) and, with /S,
+// the script file it names. The usage text is printed on console when asked for.
+ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console);
+
+// The usage text, 21 lines.
+void PrintUsage(Console& console);
+
+// Blanks removed at both ends.
+std::string TrimBlanks(std::string_view text);
+// Letters a to z upper-cased, every other character kept.
+std::string UpperCase(std::string_view text);
+
+// True when the file system knows an entry of that name (a folder counts).
+bool FileExists(const std::string& name);
+
+}  // namespace vesk
