@@ -23,9 +23,11 @@ void StreamConsole::ClearScreen() {
 void StreamConsole::MoveTo(int row, int column) {
   if (ansi_) {
     out_ << "\x1b[" << row << ';' << column << 'H';
+  } else if (column_ == 1) {
+    // At the start of a line the text simply follows.
   } else if (row == row_ && column >= column_) {
     out_ << std::string(static_cast<size_t>(column - column_), ' ');
-  } else if (column_ > 1) {
+  } else {
     out_ << '\n';
   }
   row_ = row;

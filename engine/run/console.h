@@ -23,8 +23,8 @@ class Console {
 
 // A console over an output stream. With ansi, screen clearing and cursor placement use
 // the terminal's escape sequences. Without it the output scrolls: a move to a later
-// place on the same row fills with blanks, any other move ends the current line (if it
-// holds text), so every text still comes out, in order.
+// place on the same row fills with blanks, any other move ends the current line when it
+// holds text, so every text still comes out, in order, without indentation.
 class StreamConsole : public Console {
  public:
   StreamConsole(std::ostream& out, bool ansi) : out_(out), ansi_(ansi) {}

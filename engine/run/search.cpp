@@ -121,7 +121,7 @@ SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
   SearchState s;
   for (int iteration = 1;; ++iteration) {
     if (iteration > 1) LoadTotals(model, p.obsTotals, p.state);
-    out.result = SolveSpeciation(p.model, p.state, p.org, solveObserver);
+    out.result = p.solve(p.model, p.state, p.org, solveObserver);
     ++out.solves;
     if (out.result.failed) return out;
 

@@ -60,6 +60,9 @@ struct SearchProblem {
   // For messages.
   int obsNumber = 0;
   std::string obsLabel;
+  // The speciation solve (a test may put a binding curve of its own here).
+  SolveResult (*solve)(ChemicalModel&, SolverState&, OrganicState&,
+                       SolveObserver*) = SolveSpeciation;
 };
 
 struct SearchOutcome {
