@@ -1,1 +1,364 @@
-// placeholder
+#include "engine/model/organic_database.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "engine/model/parameter_file.h"
+
+namespace vesk {
+
+namespace {
+
+void ReadHumic(FieldReader& r, std::string_view what, HumicParams& h) {
+  r.Text("the " + std::string(what) + " record");
+  const std::string of = " of the " + std::string(what) + " record";
+  h.SiteContent = static_cast<float>(r.Number("the site content" + of));
+  h.PKA = static_cast<float>(r.Number("pKA" + of));
+  h.PKB = static_cast<float>(r.Number("pKB" + of));
+  h.DeltaPKA = static_cast<float>(r.Number("delta pKA" + of));
+  h.DeltaPKB = static_cast<float>(r.Number("delta pKB" + of));
+  h.ElectroP = static_cast<float>(r.Number("the electrostatic parameter" + of));
+  h.BidentateFraction = static_cast<float>(r.Number("the bidentate fraction" + of));
+  h.Radius = static_cast<float>(r.Number("the radius" + of));
+  h.MolWeight = static_cast<float>(r.Number("the molecular weight" + of));
+  r.EndRecord("the " + std::string(what) + " record");
+}
+
+float LabelledNumber(FieldReader& r, std::string_view what) {
+  r.Text(what);
+  const float value = static_cast<float>(r.Number(what));
+  r.EndRecord(what);
+  return value;
+}
+
+double PowerOfTen(double exponent) { return std::pow(10.0, exponent); }
+
+// Working copy of the expanded model's species: fields and coefficients per component.
+struct SpeciesRow {
+  Species S;
+  std::vector<float> React, Bal;  // per component 1..NComp
+};
+
+class Expansion {
+ public:
+  Expansion(const std::string& dbName, int nComp) : dbName_(dbName), nComp_(nComp) {
+    rows_.emplace_back();  // slot 0
+  }
+
+  int Count() const { return static_cast<int>(rows_.size()) - 1; }
+  SpeciesRow& Row(int s) { return rows_[s]; }
+
+  SpeciesRow& Add(const Species& sp, int line) {
+    if (Count() >= MaxExpandedSpecies)
+      throw LoadError(dbName_ + ", line " + std::to_string(line) +
+                      ": the organic binding database adds more species than the model can hold (" +
+                      std::to_string(MaxExpandedSpecies) + ").");
+    SpeciesRow& row = rows_.emplace_back();
+    row.S = sp;
+    row.React.assign(nComp_ + 1, 0.0f);
+    row.Bal.assign(nComp_ + 1, 0.0f);
+    return row;
+  }
+
+  int Find(std::string_view name) const {
+    for (int s = 1; s <= Count(); ++s)
+      if (rows_[s].S.Name == name) return s;
+    return 0;
+  }
+  // Species number of name when it is a component, else 0.
+  int FindComponent(std::string_view name) const {
+    const int s = Find(name);
+    return s >= 1 && s <= nComp_ ? s : 0;
+  }
+
+ private:
+  std::string dbName_;
+  int nComp_;
+  std::vector<SpeciesRow> rows_;
+};
+
+}  // namespace
+
+float SitePK(const HumicParams& h, int k) {
+  const float pk = k <= 4 ? h.PKA : h.PKB;
+  const float delta = k <= 4 ? h.DeltaPKA : h.DeltaPKB;
+  switch ((k - 1) % 4) {
+    case 0: return pk - delta / 2.0f;
+    case 1: return pk - delta / 6.0f;
+    case 2: return pk + delta / 6.0f;
+    default: return pk + delta / 2.0f;
+  }
+}
+
+SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, DatabaseContents& db) {
+  try {
+    FieldReader r(in, fileName);
+    DatabaseContents out;
+    r.SkipLine("the title");
+    ReadHumic(r, "humic acid", out.Humic[1]);
+    ReadHumic(r, "fulvic acid", out.Humic[2]);
+    out.DonnanMaxFraction = LabelledNumber(r, "the Donnan maximum fraction");
+    out.DonnanChargeConst = LabelledNumber(r, "the Donnan charge constant");
+    r.Text("the number of entries");
+    const int count = r.Integer("the number of entries");
+    r.EndRecord("the number of entries");
+    if (count < 0) r.Fail("the number of entries must not be negative.");
+    for (int i = 1; i <= count; ++i) {
+      const std::string what = "entry record " + std::to_string(i) + " of " + std::to_string(count);
+      DatabaseRecord rec;
+      rec.Number = r.Integer("the entry number of " + what);
+      rec.Line = r.Line();
+      if (rec.Number < 1 || rec.Number > MaxEntries)
+        r.Fail("entry number " + std::to_string(rec.Number) + " is outside 1 to " +
+               std::to_string(MaxEntries) + ".");
+      DatabaseEntry& e = rec.Entry;
+      e.EntryName = r.Text("the name of " + what);
+      const std::string of = " of entry " + e.EntryName;
+      e.EntryCharge = static_cast<int16_t>(r.Integer("the charge" + of));
+      for (int n = 1; n <= 3; ++n) {
+        const int ingredient = r.Integer("ingredient " + std::to_string(n) + of);
+        if (ingredient < 0 || ingredient > MaxEntries)
+          r.Fail("ingredient " + std::to_string(n) + of + " is entry " + std::to_string(ingredient) +
+                 ", outside 0 to " + std::to_string(MaxEntries) + ".");
+        e.Ingredient[n] = static_cast<int16_t>(ingredient);
+      }
+      for (int n = 1; n <= 3; ++n)
+        e.IngredientCoef[n] =
+            static_cast<int16_t>(r.Integer("the coefficient of ingredient " + std::to_string(n) + of));
+      e.EntryLogK = static_cast<float>(r.Number("log K" + of));
+      e.EntryEnthalpy = static_cast<float>(r.Number("the enthalpy" + of));
+      e.PKMHumic = static_cast<float>(r.Number("the humic acid pK" + of));
+      e.PKMFulvic = static_cast<float>(r.Number("the fulvic acid pK" + of));
+      e.Binds = e.PKMHumic != 999.0f;
+      e.Recorded = true;
+      r.EndRecord("entry " + e.EntryName);
+      out.Records.push_back(std::move(rec));
+    }
+    db = std::move(out);
+    return SolveResult::Ok();
+  } catch (const LoadError& e) {
+    return SolveResult::Fail(e.what());
+  }
+}
+
+SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
+                            const std::string& dbName, ChemicalModel& out) {
+  try {
+    const int fileComp = f.NComp;
+    const int nComp = fileComp + OrganicSiteCount;
+    const int moved = OrganicSiteCount;
+    auto newNumber = [&](int s) { return s > fileComp ? s + moved : s; };
+    Expansion x(dbName, nComp);
+
+    // The file's components, the site components, then the file's species.
+    for (int c = 1; c <= fileComp; ++c) {
+      SpeciesRow& row = x.Add(f.Spec[c], 0);
+      row.S.ListHead = row.S.ListHead ? newNumber(row.S.ListHead) : 0;
+      for (int k = 1; k <= fileComp; ++k) {
+        row.React[k] = f.ReactionCoef(c, k);
+        row.Bal[k] = f.BalanceCoef(c, k);
+      }
+    }
+    for (int t = 0; t < OrganicSiteCount; ++t) {
+      Species sp;
+      sp.Name = OrganicSiteNames[t];
+      sp.Charge = 0.0f;
+      sp.SpeciesType = SpeciesAqueous;
+      sp.CompType = CompTotalGiven;
+      sp.ActivityMethod = ActDonnan;
+      sp.SiteDensity = 1.0f;
+      sp.K = 1.0f;
+      SpeciesRow& row = x.Add(sp, 0);
+      row.React[fileComp + 1 + t] = 1.0f;
+      row.Bal[fileComp + 1 + t] = 1.0f;
+    }
+    for (int s = fileComp + 1; s <= f.NSpecies; ++s) {
+      SpeciesRow& row = x.Add(f.Spec[s], 0);
+      row.S.ListHead = row.S.ListHead ? newNumber(row.S.ListHead) : 0;
+      for (int k = 1; k <= fileComp; ++k) {
+        row.React[k] = f.ReactionCoef(s, k);
+        row.Bal[k] = f.BalanceCoef(s, k);
+      }
+    }
+
+    // Deprotonated sites: site component - H+, K = 10^-pK of the site.
+    for (int t = 0; t < OrganicSiteCount; ++t) {
+      const HumicParams& h = db.Humic[t < 8 ? 1 : 2];
+      Species sp;
+      sp.Name = std::string(OrganicSiteNames[t], 3);
+      sp.K = static_cast<float>(PowerOfTen(-static_cast<double>(SitePK(h, t % 8 + 1))));
+      sp.Charge = -1.0f;
+      sp.SpeciesType = SpeciesAqueous;
+      sp.ActivityMethod = ActDonnan;
+      sp.TempCorrect = 0;
+      sp.Enthalpy = 0.0f;
+      sp.RefTemp = 273.0f;
+      sp.OrganicComputed = true;
+      SpeciesRow& row = x.Add(sp, 0);
+      row.React[fileComp + 1 + t] = row.Bal[fileComp + 1 + t] = 1.0f;
+      row.React[1] = row.Bal[1] = -1.0f;
+    }
+
+    OrganicDatabase org;
+    org.Humic = db.Humic;
+    org.DonnanMaxFraction = db.DonnanMaxFraction;
+    org.DonnanChargeConst = db.DonnanChargeConst;
+    std::vector<bool> present(MaxEntries + 1, false);
+
+    for (const DatabaseRecord& rec : db.Records) {
+      const int X = rec.Number;
+      DatabaseEntry e = rec.Entry;
+      e.ModelSpecies = 0;
+      auto fail = [&](const std::string& text) {
+        throw LoadError(dbName + ", line " + std::to_string(rec.Line) + ": " + text);
+      };
+      // Component of an ingredient, found by the name recorded for its entry number.
+      auto ingredientComponent = [&](int n) {
+        const int ing = e.Ingredient[n];
+        if (!org.Entries[ing].Recorded)
+          fail("entry " + e.EntryName + " uses entry " + std::to_string(ing) +
+               ", which is not recorded before it.");
+        return x.FindComponent(org.Entries[ing].EntryName);
+      };
+
+      if (x.Find(e.EntryName) != 0 || X == HydroxideEntry) {
+        org.PresentEntries.push_back(X);
+        present[X] = true;
+      }
+      bool complete = true;
+      for (int n = 1; n <= 3; ++n)
+        if (e.Ingredient[n] != 0 && !present[e.Ingredient[n]]) complete = false;
+
+      if (complete) {
+        if (X < 101) {
+          e.ModelSpecies = x.Find(e.EntryName);
+        } else {
+          Species sp;
+          sp.Name = e.EntryName;
+          sp.K = static_cast<float>(PowerOfTen(static_cast<double>(e.EntryLogK)));
+          sp.Enthalpy = e.EntryEnthalpy;
+          sp.TempCorrect = 0;
+          sp.SpeciesType = SpeciesAqueous;
+          sp.ActivityMethod = ActDebyeHuckel;
+          sp.Charge = static_cast<float>(e.EntryCharge);
+          sp.OrganicComputed = true;
+          // The ingredients' coefficients for those that are components of the model
+          // (an ion such as OH that the model does not list adds none).
+          std::array<int, 4> comp{};
+          for (int n = 1; n <= 3; ++n)
+            if (e.Ingredient[n] != 0) comp[n] = ingredientComponent(n);
+          SpeciesRow& row = x.Add(sp, rec.Line);
+          for (int n = 1; n <= 3; ++n)
+            if (comp[n] != 0) {
+              row.React[comp[n]] += e.IngredientCoef[n];
+              row.Bal[comp[n]] += e.IngredientCoef[n];
+            }
+          e.ModelSpecies = x.Count();
+        }
+
+        if (e.Binds) {
+          // The metal's components: the entry itself when it is a component, else the
+          // components of its ingredients.
+          std::array<int, 4> metal{};
+          const int self = x.Find(e.EntryName);
+          if (self < nComp) {
+            metal[1] = self;
+          } else {
+            for (int n = 1; n <= 3; ++n)
+              if (e.Ingredient[n] != 0) metal[n] = ingredientComponent(n);
+          }
+          for (int t = 0; t < OrganicSiteCount; ++t) {
+            Species sp;
+            sp.Name = std::string(OrganicSiteNames[t], 3) + "-" + e.EntryName;
+            sp.K = static_cast<float>(
+                PowerOfTen(-static_cast<double>(t < 8 ? e.PKMHumic : e.PKMFulvic)));
+            sp.SpeciesType = SpeciesAqueous;
+            sp.ActivityMethod = ActDonnan;
+            sp.TempCorrect = 0;
+            sp.Enthalpy = e.EntryEnthalpy;
+            sp.Charge = static_cast<float>(e.EntryCharge);
+            SpeciesRow& row = x.Add(sp, rec.Line);
+            row.React[fileComp + 1 + t] = row.Bal[fileComp + 1 + t] = 1.0f;
+            row.React[1] = row.Bal[1] = -1.0f;
+            for (int n = 1; n <= 3; ++n)
+              if (metal[n] != 0) {
+                row.React[metal[n]] += 1.0f;
+                row.Bal[metal[n]] += 1.0f;
+              }
+          }
+        }
+      }
+      org.Entries[X] = e;
+    }
+    BuildBindingTables(org);
+
+    // The expanded model, sized for its counts.
+    ChemicalModel m;
+    const int nSpecies = x.Count();
+    ResizeModel(m, nComp, nSpecies, f.NPhases, f.NLists);
+    m.FileComp = fileComp;
+    for (int s = 1; s <= nSpecies; ++s) {
+      SpeciesRow& row = x.Row(s);
+      m.Spec[s] = std::move(row.S);
+      for (int k = 1; k <= nComp; ++k) {
+        m.ReactionCoef(s, k) = row.React[k];
+        m.BalanceCoef(s, k) = row.Bal[k];
+      }
+    }
+    for (int p = 1; p <= f.NPhases; ++p) {
+      std::vector<float> coef = m.Phases[p].Coef;
+      std::vector<float> tcoef = m.Phases[p].TCoef;
+      m.Phases[p] = f.Phases[p];
+      for (int k = 1; k <= fileComp; ++k) coef[k] = f.Phases[p].Coef[k];
+      m.Phases[p].Coef = std::move(coef);
+      m.Phases[p].TCoef = std::move(tcoef);
+    }
+    for (int l = 1; l <= f.NLists; ++l)
+      for (int member : f.Lists[l].Members) m.Lists[l].Members.push_back(newNumber(member));
+    m.Settings = f.Settings;
+    m.MetalName = f.MetalName;
+    m.GillName = f.GillName;
+    m.DOCName = f.DOCName;
+    m.ThermoFile = f.ThermoFile;
+    m.GillMetal = f.GillMetal;
+    m.CriticalAccumulation = f.CriticalAccumulation;
+    m.Organic = std::move(org);
+    out = std::move(m);
+    return SolveResult::Ok();
+  } catch (const LoadError& e) {
+    return SolveResult::Fail(e.what());
+  }
+}
+
+void BuildBindingTables(OrganicDatabase& db) {
+  for (int e = 1; e <= 2; ++e) {
+    const HumicParams& h = db.Humic[e];
+    for (int k = 1; k <= 8; ++k) {
+      db.ProtonK[e][k] = PowerOfTen(-static_cast<double>(SitePK(h, k)));
+      db.MonoDensity[e][k] = static_cast<double>(h.SiteContent) *
+                             (1.0 - static_cast<double>(h.BidentateFraction)) / (k <= 4 ? 4.0 : 8.0);
+    }
+    for (int j = 1; j <= 12; ++j)
+      db.BiDensity[e][j] =
+          static_cast<double>(h.SiteContent) * static_cast<double>(h.BidentateFraction) / 16.0;
+  }
+  for (int i = 1; i <= MaxEntries; ++i) {
+    const DatabaseEntry& entry = db.Entries[i];
+    auto& k = db.MetalK[i];
+    k = {};
+    if (!entry.Recorded || !entry.Binds || entry.EntryName.empty()) continue;
+    const double humic = entry.PKMHumic;
+    const double fulvic = entry.PKMFulvic;
+    for (int s = 1; s <= 4; ++s) {
+      k[1][s] = PowerOfTen(-humic);
+      k[2][s] = PowerOfTen(-fulvic);
+    }
+    // Kind-B sites bind more weakly, by the fixed relations of the binding model.
+    for (int s = 5; s <= 8; ++s) {
+      k[1][s] = PowerOfTen(-(3.0 * humic - 3.0));
+      k[2][s] = PowerOfTen(-(3.96 * fulvic));
+    }
+  }
+}
+
+}  // namespace vesk

@@ -1,9 +1,451 @@
 #include "engine/model/parameter_file.h"
 
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <utility>
+
+#include "engine/model/organic_database.h"
+#include "engine/model/phases.h"
+
 namespace vesk {
 
-SolveResult LoadParameterFile(const std::string& path, ChemicalModel&) {
-  return SolveResult::Fail("Loading " + path + ": parameter files cannot be read yet.");
+namespace {
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+std::string Quote(std::string_view text) {
+  std::string out = "'";
+  out.append(text);
+  out += '\'';
+  return out;
+}
+
+}  // namespace
+
+std::string FileNotFoundMessage(const std::string& name) { return "File " + name + " not found."; }
+
+std::string TrimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+bool ParseNumber(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  // from_chars takes no "inf"/"nan" spelled out by us: require a digit or point first.
+  const char first = text.front() == '-' && text.size() > 1 ? text[1] : text.front();
+  if (!(first == '.' || (first >= '0' && first <= '9'))) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// ---------------------------------------------------------------------------
+// FieldReader
+
+bool FieldReader::NextLine(std::string& line) {
+  open_ = false;
+  if (!std::getline(in_, line)) return false;
+  ++line_;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void FieldReader::SkipLine(std::string_view what) {
+  std::string ignored;
+  if (!NextLine(ignored)) FailAtEnd(what);
+}
+
+void FieldReader::Fail(std::string_view text) const {
+  throw LoadError(fileName_ + ", line " + std::to_string(line_) + ": " + std::string(text));
+}
+
+void FieldReader::FailAtEnd(std::string_view what) const {
+  throw LoadError(fileName_ + ": the file ends after line " + std::to_string(line_) + ", before " +
+                  std::string(what) + ".");
+}
+
+void FieldReader::StartField(std::string_view what) {
+  for (;;) {
+    if (!open_) {
+      if (!NextLine(cur_)) FailAtEnd(what);
+      open_ = true;
+      pos_ = 0;
+    }
+    while (pos_ < cur_.size() && IsBlank(cur_[pos_])) ++pos_;
+    if (pos_ < cur_.size()) return;
+    open_ = false;  // the record goes on on the next line
+  }
+}
+
+std::string FieldReader::Text(std::string_view what) {
+  StartField(what);
+  const size_t comma = cur_.find(',', pos_);
+  const size_t end = comma == std::string::npos ? cur_.size() : comma;
+  std::string text = TrimBlanks(std::string_view(cur_).substr(pos_, end - pos_));
+  pos_ = comma == std::string::npos ? cur_.size() : comma + 1;
+  return text;
+}
+
+double FieldReader::Number(std::string_view what) {
+  StartField(what);
+  size_t end = pos_;
+  while (end < cur_.size() && cur_[end] != ',' && !IsBlank(cur_[end])) ++end;
+  const std::string_view token = std::string_view(cur_).substr(pos_, end - pos_);
+  double value = 0.0;
+  if (!ParseNumber(token, value))
+    Fail("expected a number for " + std::string(what) + ", found " +
+         Quote(token.empty() ? std::string_view("(empty)") : token) + ".");
+  pos_ = end;
+  while (pos_ < cur_.size() && IsBlank(cur_[pos_])) ++pos_;
+  if (pos_ < cur_.size() && cur_[pos_] == ',') ++pos_;
+  return value;
+}
+
+int FieldReader::Integer(std::string_view what) {
+  const double value = Number(what);
+  if (value < std::numeric_limits<int16_t>::min() - 0.5 ||
+      value >= std::numeric_limits<int16_t>::max() + 0.5)
+    Fail("the value for " + std::string(what) + " is out of the integer range.");
+  return static_cast<int>(std::nearbyint(value));
+}
+
+void FieldReader::EndRecord(std::string_view what) {
+  if (open_) {
+    while (pos_ < cur_.size() && (IsBlank(cur_[pos_]) || cur_[pos_] == ',')) ++pos_;
+    if (pos_ < cur_.size())
+      Fail("unexpected text after " + std::string(what) + ": " + Quote(cur_.substr(pos_)) + ".");
+  }
+  open_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Parameter file
+
+namespace {
+
+// A species coefficient field: one number for both tables, or reaction:balance.
+void ReadCoefficient(FieldReader& r, std::string_view what, float& reaction, float& balance) {
+  const std::string text = r.Text(what);
+  const size_t colon = text.find(':');
+  double a = 0.0, b = 0.0;
+  bool ok;
+  if (colon == std::string::npos) {
+    ok = ParseNumber(text, a);
+    b = a;
+  } else {
+    ok = ParseNumber(TrimBlanks(std::string_view(text).substr(0, colon)), a) &&
+         ParseNumber(TrimBlanks(std::string_view(text).substr(colon + 1)), b);
+  }
+  if (!ok) r.Fail("expected a coefficient for " + std::string(what) + ", found " + Quote(text) + ".");
+  reaction = static_cast<float>(a);
+  balance = static_cast<float>(b);
+}
+
+float PowerOfTen(float exponent) {
+  return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
+}
+
+// The numeric value of the leading number of a setting or keyword value; the rest of
+// the text is a comment.
+bool LeadingNumber(std::string_view text, double& value) {
+  const std::string trimmed = TrimBlanks(text);
+  size_t end = 0;
+  while (end < trimmed.size() && !IsBlank(trimmed[end])) ++end;
+  return ParseNumber(std::string_view(trimmed).substr(0, end), value);
+}
+
+bool IsCountedLine(const std::string& line) {
+  const size_t n = std::min<size_t>(line.size(), 30);
+  for (size_t i = 0; i < n; ++i)
+    if (!IsBlank(line[i])) return true;
+  return false;
+}
+
+std::string SpeciesWhat(std::string_view field, const std::string& name) {
+  return std::string(field) + " of species " + name;
+}
+
+void ReadComponents(FieldReader& r, ChemicalModel& m) {
+  for (int c = 1; c <= m.NComp; ++c) {
+    Species& sp = m.Spec[c];
+    const std::string no = "component " + std::to_string(c);
+    sp.Name = r.Text("the name of " + no);
+    const std::string what = " of component " + sp.Name;
+    sp.Charge = static_cast<float>(r.Number("the charge" + what));
+    const int code = r.Integer("the type code" + what);
+    sp.ActivityMethod = static_cast<int16_t>(r.Integer("the activity method" + what));
+    sp.SiteDensity = static_cast<float>(r.Number("the site density" + what));
+    r.EndRecord("the record of component " + sp.Name);
+    const int units = code % 10;
+    if (code < 0 || code / 10 > SpeciesSurface ||
+        (units != CompTotalGiven && units != CompFixedActivity && units != CompChargeBalance))
+      r.Fail("component " + sp.Name + " has the type code " + std::to_string(code) +
+             "; a component's code is 1, 2 or 4 (11, 12 or 14 on a surface).");
+    sp.SpeciesType = static_cast<int16_t>(code / 10);
+    sp.CompType = static_cast<int16_t>(units);
+    sp.K = 1.0f;
+    m.ReactionCoef(c, c) = 1.0f;
+    m.BalanceCoef(c, c) = 1.0f;
+    if (sp.ActivityMethod == ActChargeFraction && sp.Charge == 0.0f)
+      throw LoadError(std::string(MsgZeroChargeFraction) + sp.Name + " ).");
+  }
+}
+
+void ReadSpecies(FieldReader& r, ChemicalModel& m) {
+  for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
+    Species& sp = m.Spec[s];
+    sp.Name = r.Text("the name of species " + std::to_string(s - m.NComp));
+    const int code = r.Integer(SpeciesWhat("the type code", sp.Name));
+    if (code < 0 || code / 10 > SpeciesSurface)
+      r.Fail("species " + sp.Name + " has the type code " + std::to_string(code) +
+             "; its tens digit must be 0 (aqueous) or 1 (surface).");
+    sp.SpeciesType = static_cast<int16_t>(code / 10);
+    sp.ActivityMethod = static_cast<int16_t>(r.Integer(SpeciesWhat("the activity method", sp.Name)));
+    sp.TempCorrect = static_cast<int16_t>(r.Integer(SpeciesWhat("the temperature flag", sp.Name)));
+    sp.ReservedFlag = static_cast<int16_t>(r.Integer(SpeciesWhat("the reserved flag", sp.Name)));
+    for (int c = 1; c <= m.NComp; ++c)
+      ReadCoefficient(r, SpeciesWhat("coefficient " + std::to_string(c), sp.Name),
+                      m.ReactionCoef(s, c), m.BalanceCoef(s, c));
+    sp.K = PowerOfTen(static_cast<float>(r.Number(SpeciesWhat("log K", sp.Name))));
+    sp.ReservedLogK2 = static_cast<float>(r.Number(SpeciesWhat("the second log K", sp.Name)));
+    sp.Enthalpy = static_cast<float>(r.Number(SpeciesWhat("the enthalpy", sp.Name)));
+    sp.RefTemp = static_cast<float>(r.Number(SpeciesWhat("the reference temperature", sp.Name)));
+    sp.ReservedValue = static_cast<float>(r.Number(SpeciesWhat("the reserved value", sp.Name)));
+    r.EndRecord("the record of species " + sp.Name);
+  }
+}
+
+void ReadLists(FieldReader& r, ChemicalModel& m) {
+  for (int l = 1; l <= m.NLists; ++l) {
+    const std::string what = "linked list " + std::to_string(l);
+    const int n = r.Integer("the member count of " + what);
+    if (n < 1 || n > m.NSpecies)
+      r.Fail(what + " has " + std::to_string(n) + " members; it needs 1 to " +
+             std::to_string(m.NSpecies) + ".");
+    LinkedList& list = m.Lists[l];
+    for (int i = 1; i <= n; ++i) {
+      const int s = r.Integer("member " + std::to_string(i) + " of " + what);
+      if (s < 1 || s > m.NSpecies)
+        r.Fail("member " + std::to_string(i) + " of " + what + " is species " + std::to_string(s) +
+               ", which the file does not have.");
+      list.Members.push_back(s);
+      if (m.Spec[s].ListHead != 0)
+        throw LoadError("The species " + m.Spec[s].Name + std::string(MsgTwoLists));
+      m.Spec[s].ListHead = list.Members.front();
+    }
+    r.EndRecord("the record of " + what);
+  }
+  // A mole- or charge-fraction activity is a fraction of a list's total.
+  for (int s = 1; s <= m.NSpecies; ++s) {
+    const Species& sp = m.Spec[s];
+    if ((sp.ActivityMethod == ActMoleFraction || sp.ActivityMethod == ActChargeFraction) &&
+        sp.ListHead == 0)
+      throw LoadError(r.FileName() + ": species " + sp.Name + " has activity method " +
+                      std::to_string(sp.ActivityMethod) + " but belongs to no linked list.");
+  }
+}
+
+void ReadPhases(FieldReader& r, ChemicalModel& m) {
+  for (int p = 1; p <= m.NPhases; ++p) {
+    Phase& ph = m.Phases[p];
+    ph.Name = r.Text("the name of phase " + std::to_string(p));
+    const std::string what = " of phase " + ph.Name;
+    ph.TempCorrect = static_cast<int16_t>(r.Integer("the temperature flag" + what));
+    ph.Reserved = static_cast<float>(r.Number("the reserved value" + what));
+    for (int c = 1; c <= m.NComp; ++c)
+      ph.Coef[c] = static_cast<float>(r.Number("coefficient " + std::to_string(c) + what));
+    ph.K = PowerOfTen(static_cast<float>(r.Number("log K" + what)));
+    ph.Reserved2 = static_cast<float>(r.Number("the second reserved value" + what));
+    ph.Enthalpy = static_cast<float>(r.Number("the enthalpy" + what));
+    ph.RefTemp = static_cast<float>(r.Number("the reference temperature" + what));
+    ph.Amount = static_cast<float>(r.Number("the amount" + what));
+    ph.Status = ph.Amount == 0.0f ? PhaseAbsent : PhasePresent;
+    r.EndRecord("the record of phase " + ph.Name);
+  }
+}
+
+void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
+  RunSettings& set = m.Settings;
+  int counted = 0;
+  std::string line;
+  for (;;) {
+    if (!r.NextLine(line))
+      r.FailAtEnd(counted < 16 ? "setting " + std::to_string(counted + 1) : "the [END] keyword line");
+    if (!IsCountedLine(line)) continue;
+    ++counted;
+    if (counted <= 16) {
+      if (counted == 1) {
+        set.Title = TrimBlanks(line);
+      } else if (counted == 3) {
+        const size_t cut = line.find("??");
+        set.Label = TrimBlanks(cut == std::string::npos ? line : line.substr(0, cut));
+      } else {
+        double value = 0.0;
+        if (!LeadingNumber(line, value))
+          r.Fail("setting " + std::to_string(counted) + " must start with a number, found " +
+                 Quote(TrimBlanks(line)) + ".");
+        if (counted != 8) {
+          if (value < std::numeric_limits<int16_t>::min() - 0.5 ||
+              value >= std::numeric_limits<int16_t>::max() + 0.5)
+            r.Fail("setting " + std::to_string(counted) + " is out of the integer range.");
+          value = std::nearbyint(value);
+        }
+        set.Values[counted] = value;
+        if (counted == 5) set.SimulationType = static_cast<int>(value);
+        if (counted == 8) set.ConvergenceCriterion = static_cast<float>(value);
+        if (counted == 9) set.MaxIter = static_cast<int>(value);
+      }
+      continue;
+    }
+
+    // Keyword line: "[" label "]", one separator character, the value. Lines without a
+    // label are skipped.
+    const size_t open = line.find('[');
+    if (open == std::string::npos) continue;
+    const size_t close = line.find(']', open + 1);
+    if (close == std::string::npos) continue;
+    const std::string label = line.substr(open + 1, close - open - 1);
+    std::string value = close + 2 <= line.size() ? line.substr(close + 2) : std::string();
+    bool counts = true;
+    if (const size_t n = value.find("/N"); n != std::string::npos) {
+      value.resize(n);
+      counts = false;
+    }
+    value = TrimBlanks(value);
+    if (label == "END") return;
+    if (label == "Metal") {
+      m.MetalName = value;
+    } else if (label == "Gill") {
+      m.GillName = value;
+    } else if (label == "DOC") {
+      m.DOCName = value;
+    } else if (label == "THERMO") {
+      m.ThermoFile = value;
+    } else if (label == "CRITICAL") {
+      double critical = 0.0;
+      if (!LeadingNumber(value, critical))
+        r.Fail("expected a number for the critical accumulation, found " + Quote(value) + ".");
+      m.CriticalAccumulation = static_cast<float>(critical);
+    } else if (label == "Gill-Metal") {
+      if (static_cast<int>(m.GillMetal.size()) >= MaxGillMetal)
+        r.Fail("more than " + std::to_string(MaxGillMetal) + " Gill-Metal entries.");
+      m.GillMetal.push_back(GillMetalEntry{value, counts, 0});
+    }
+  }
+}
+
+void ComputeSpeciesCharges(ChemicalModel& m) {
+  for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
+    float charge = 0.0f;
+    for (int c = 1; c <= m.NComp; ++c) charge += m.Spec[c].Charge * m.ReactionCoef(s, c);
+    m.Spec[s].Charge = charge;
+  }
+}
+
+// Database name as written, else beside the parameter file; empty when neither exists.
+std::string ResolveDatabase(const std::string& name, const std::string& parameterFile) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_regular_file(fs::path(name), ec)) return name;
+  const fs::path beside = fs::path(parameterFile).parent_path() / fs::path(name);
+  if (fs::is_regular_file(beside, ec)) return beside.string();
+  return {};
+}
+
+}  // namespace
+
+SolveResult ReadParameterFile(std::istream& in, const std::string& fileName, ChemicalModel& model) {
+  try {
+    FieldReader r(in, fileName);
+    std::string line;
+    if (!r.NextLine(line) || line.find(ParameterFileHeader) == std::string::npos)
+      return SolveResult::Fail(fileName + std::string(MsgNotParameterFile));
+    r.SkipLine("the counts");
+    r.SkipLine("the counts");
+    const int nComp = r.Integer("the number of components");
+    const int nSpecies = r.Integer("the number of species");
+    const int nPhases = r.Integer("the number of phases");
+    const int nLists = r.Integer("the number of lists");
+    r.EndRecord("the counts");
+    if (nComp < 1 || nSpecies < 0 || nPhases < 0 || nLists < 0)
+      r.Fail("the counts must not be negative and the model needs at least one component.");
+    std::string_view limitMessage;
+    if (nComp > MaxComp) limitMessage = MsgTooManyComponents;
+    if (nComp + nSpecies > MaxSpecies) limitMessage = MsgTooManySpecies;
+    if (nPhases > MaxPhases) limitMessage = MsgTooManyPhases;
+    if (nLists > MaxLists) limitMessage = MsgTooManyLists;
+    if (!limitMessage.empty()) return SolveResult::Fail(std::string(limitMessage));
+
+    ChemicalModel m;
+    ResizeModel(m, nComp, nComp + nSpecies, nPhases, nLists);
+    m.FileComp = nComp;
+    r.SkipLine("the components");
+    ReadComponents(r, m);
+    r.SkipLine("the species");
+    r.SkipLine("the species");
+    ReadSpecies(r, m);
+    r.SkipLine("the linked lists");
+    r.SkipLine("the linked lists");
+    ReadLists(r, m);
+    ComputeSpeciesCharges(m);
+    r.SkipLine("the phases");
+    r.SkipLine("the phases");
+    ReadPhases(r, m);
+    for (int i = 0; i < 3; ++i) r.SkipLine("the settings");
+    ReadSettingsAndKeywords(r, m);
+    model = std::move(m);
+    return SolveResult::Ok();
+  } catch (const LoadError& e) {
+    return SolveResult::Fail(e.what());
+  }
+}
+
+SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, ChemicalModel& model) {
+  ChemicalModel fileModel;
+  SolveResult result = ReadParameterFile(in, fileName, fileModel);
+  if (result.failed) return result;
+
+  if (fileModel.ThermoFile.empty())
+    return SolveResult::Fail(fileName +
+                             ": no [THERMO] keyword line names the organic binding database.");
+  const std::string dbPath = ResolveDatabase(fileModel.ThermoFile, fileName);
+  if (dbPath.empty()) return SolveResult::Fail(FileNotFoundMessage(fileModel.ThermoFile));
+  std::ifstream dbStream(dbPath, std::ios::binary);
+  if (!dbStream) return SolveResult::Fail(FileNotFoundMessage(fileModel.ThermoFile));
+  DatabaseContents db;
+  result = ReadOrganicDatabase(dbStream, dbPath, db);
+  if (result.failed) return result;
+
+  ChemicalModel m;
+  result = AddOrganicModel(fileModel, db, dbPath, m);
+  if (result.failed) return result;
+
+  if (m.NPhases > 0) {
+    result = AssignPhaseControl(m);
+    if (result.failed) return result;
+  }
+  for (int s = 1; s <= m.NSpecies; ++s) m.Tr.KT[s] = m.Spec[s].K;
+  TransformForPhases(m);
+
+  for (int c = 1; c <= m.NComp; ++c) m.EntryOfComp[c] = FindEntry(m.Organic, m.Spec[c].Name);
+  m.MetalComp = FindSpecies(m, m.MetalName);
+  m.GillComp = FindSpecies(m, m.GillName);
+  m.DOCComp = FindSpecies(m, m.DOCName);
+  for (GillMetalEntry& g : m.GillMetal) g.Species = FindSpecies(m, g.Name);
+
+  model = std::move(m);
+  return SolveResult::Ok();
+}
+
+SolveResult LoadParameterFile(const std::string& path, ChemicalModel& model) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return SolveResult::Fail(FileNotFoundMessage(path));
+  return LoadParameterFile(in, path, model);
 }
 
 }  // namespace vesk

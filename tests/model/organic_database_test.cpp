@@ -1,2 +1,197 @@
+#include "engine/model/organic_database.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace vesk {
+namespace {
+
+const char* const kHeader =
+    "Test database, with a comma in its title\n"
+    "Humic acid, 0.004, 4, 8, 3, 3, -300, 0.4, 1.7E-9, 15000\n"
+    "Fulvic acid, 0.005, 3, 9, 3, 6, -100, 0.4, 8.0E-10, 1500\n"
+    "Donnan maximum fraction, 0.25\n"
+    "Donnan charge constant, 1000\n";
+
+const char* const kEntries =
+    "1, H, 1, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 999, 999\n"
+    "4, Ca, 2, 4, 0, 0, 1, 0, 0, 0.0, 0.0, 3.4, 3.2\n"
+    "6, Cu, 2, 6, 0, 0, 1, 0, 0, 0.0, 0.0, 1.9, 1.3\n"
+    "7, Ag, 1, 7, 0, 0, 1, 0, 0, 0.0, 0.0, 2.5, 2.5\n"
+    "51, OH, -1, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 999, 999\n"
+    "52, Cl, -1, 52, 0, 0, 1, 0, 0, 0.0, 0.0, 999, 999\n"
+    "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0.0, 0.0, 999, 999\n"
+    "101, HCO3, -1, 1, 55, 0, 1, 1, 0, 10.3, -3.5, 999, 999\n"
+    "102, AgCl, 0, 7, 52, 0, 1, 1, 0, 3.31, 0.0, 999, 999\n"
+    "103, CuCO3, 0, 6, 55, 0, 1, 1, 0, 6.77, 0.0, 2.0, 1.5\n"
+    "104, CuOH, 1, 6, 51, 0, 1, 1, 0, 6.5, 0.0, 999, 999\n";
+
+std::string Database(const std::string& entries, int count) {
+  return std::string(kHeader) + "Number of entries, " + std::to_string(count) + "\n" + entries;
+}
+
+// The file's own model: H, Ca, Cu, CO3 and one species.
+ChemicalModel FileModel() {
+  ChemicalModel m;
+  ResizeModel(m, 4, 5, 0, 0);
+  const char* names[] = {"", "H", "Ca", "Cu", "CO3", "CaCO3s"};
+  for (int s = 1; s <= 5; ++s) m.Spec[s].Name = names[s];
+  for (int c = 1; c <= 4; ++c) m.ReactionCoef(c, c) = m.BalanceCoef(c, c) = 1.0f;
+  m.ReactionCoef(5, 2) = m.BalanceCoef(5, 2) = 1.0f;
+  m.ReactionCoef(5, 4) = m.BalanceCoef(5, 4) = 1.0f;
+  m.Spec[5].K = 1e3f;
+  return m;
+}
+
+SolveResult Expand(const std::string& dbText, ChemicalModel& out) {
+  std::istringstream in(dbText);
+  DatabaseContents db;
+  SolveResult r = ReadOrganicDatabase(in, "db.txt", db);
+  if (r.failed) return r;
+  return AddOrganicModel(FileModel(), db, "db.txt", out);
+}
+
+float Coef(const ChemicalModel& m, int s, const char* comp) { return m.ReactionCoef(s, FindSpecies(m, comp)); }
+
+TEST(OrganicModel, SitesDeprotonatedSpeciesComplexesAndMetalSites) {
+  ChemicalModel m;
+  const SolveResult r = Expand(Database(kEntries, 11), m);
+  ASSERT_FALSE(r.failed) << r.message;
+
+  // Sites after the file's components; the file species moved up by 16.
+  EXPECT_EQ(m.NComp, 20);
+  EXPECT_EQ(m.FileComp, 4);
+  EXPECT_EQ(m.Spec[5].Name, "HA1H");
+  EXPECT_EQ(m.Spec[20].Name, "FB4H");
+  EXPECT_EQ(m.Spec[5].ActivityMethod, ActDonnan);
+  EXPECT_EQ(m.Spec[5].CompType, CompTotalGiven);
+  EXPECT_EQ(m.Spec[21].Name, "CaCO3s");
+  EXPECT_FLOAT_EQ(m.Spec[21].K, 1e3f);
+  EXPECT_FLOAT_EQ(m.ReactionCoef(21, 4), 1.0f);
+
+  // Deprotonated sites: pK 2.5, 3.5, 4.5, 5.5 for humic kind A with pKA 4, delta 3.
+  const double pk[] = {2.5, 3.5, 4.5, 5.5};
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::log10(m.Spec[22 + k].K), -pk[k], 1e-6);
+  EXPECT_EQ(m.Spec[22].Name, "HA1");
+  EXPECT_EQ(m.Spec[37].Name, "FB4");
+  EXPECT_FLOAT_EQ(m.Spec[22].Charge, -1.0f);
+  EXPECT_FLOAT_EQ(m.Spec[22].RefTemp, 273.0f);
+  EXPECT_TRUE(m.Spec[22].OrganicComputed);
+  EXPECT_FLOAT_EQ(m.ReactionCoef(22, 1), -1.0f);
+  EXPECT_FLOAT_EQ(m.BalanceCoef(22, 5), 1.0f);
+  EXPECT_NEAR(std::log10(m.Spec[37].K), -(9 + 6 / 2.0), 1e-6);  // fulvic kind B, site 4
+
+  // Binding ions add sixteen species each, in entry order; H (999) adds none.
+  EXPECT_EQ(m.Spec[38].Name, "HA1-Ca");
+  EXPECT_EQ(m.Spec[53].Name, "FB4-Ca");
+  EXPECT_EQ(m.Spec[54].Name, "HA1-Cu");
+  EXPECT_NEAR(std::log10(m.Spec[45].K), -3.4, 1e-6);  // HB4: humic constant on all humic sites
+  EXPECT_NEAR(std::log10(m.Spec[46].K), -3.2, 1e-6);  // FA1
+  EXPECT_FLOAT_EQ(m.Spec[38].Charge, 2.0f);
+  EXPECT_FALSE(m.Spec[38].OrganicComputed);
+  EXPECT_FLOAT_EQ(Coef(m, 38, "H"), -1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 38, "Ca"), 1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 38, "HA1H"), 1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 53, "FB4H"), 1.0f);
+
+  // A complex of present ions becomes a species computed by the organic calculation.
+  EXPECT_EQ(m.Spec[70].Name, "HCO3");
+  EXPECT_NEAR(std::log10(m.Spec[70].K), 10.3, 1e-6);
+  EXPECT_EQ(m.Spec[70].ActivityMethod, ActDebyeHuckel);
+  EXPECT_TRUE(m.Spec[70].OrganicComputed);
+  EXPECT_FLOAT_EQ(Coef(m, 70, "H"), 1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 70, "CO3"), 1.0f);
+  EXPECT_EQ(m.Organic.Entries[101].ModelSpecies, 70);
+
+  // A complex of an ion the model lacks is recorded but not added.
+  EXPECT_EQ(FindSpecies(m, "AgCl"), 0);
+  EXPECT_EQ(FindEntry(m.Organic, "AgCl"), 102);
+  EXPECT_EQ(m.Organic.Entries[102].ModelSpecies, 0);
+
+  // A binding complex: its metal-site species take the ingredients' components.
+  EXPECT_EQ(m.Spec[71].Name, "CuCO3");
+  EXPECT_EQ(m.Spec[72].Name, "HA1-CuCO3");
+  EXPECT_FLOAT_EQ(Coef(m, 72, "Cu"), 1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 72, "CO3"), 1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 72, "H"), -1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 72, "HA1H"), 1.0f);
+
+  // OH is no model species: CuOH counts only in the copper balance.
+  EXPECT_EQ(m.Spec[88].Name, "CuOH");
+  EXPECT_FLOAT_EQ(Coef(m, 88, "Cu"), 1.0f);
+  EXPECT_FLOAT_EQ(Coef(m, 88, "H"), 0.0f);
+  EXPECT_EQ(m.NSpecies, 88);
+
+  // Entry 51 is always present; complexes added later are not.
+  EXPECT_EQ(m.Organic.PresentEntries, (std::vector<int>{1, 4, 6, 51, 55}));
+  EXPECT_EQ(m.Organic.Entries[4].ModelSpecies, 2);
+  EXPECT_EQ(m.Organic.Entries[51].ModelSpecies, 0);
+}
+
+TEST(OrganicModel, BindingTables) {
+  ChemicalModel m;
+  ASSERT_FALSE(Expand(Database(kEntries, 11), m).failed);
+  const OrganicDatabase& o = m.Organic;
+  EXPECT_NEAR(o.ProtonK[1][1], std::pow(10.0, -2.5), 1e-9);
+  EXPECT_NEAR(o.ProtonK[1][8], std::pow(10.0, -9.5), 1e-15);
+  // Site content 0.004 mol/g, bidentate fraction 0.4.
+  EXPECT_NEAR(o.MonoDensity[1][1], 0.0006, 1e-10);
+  EXPECT_NEAR(o.MonoDensity[1][8], 0.0003, 1e-10);
+  for (int j = 1; j <= 12; ++j) EXPECT_NEAR(o.BiDensity[1][j], 0.0001, 1e-10);
+  EXPECT_NEAR(std::log10(o.MetalK[4][1][1]), -3.4, 1e-6);
+  EXPECT_NEAR(std::log10(o.MetalK[4][1][5]), -(3 * 3.4 - 3), 1e-6);
+  EXPECT_NEAR(std::log10(o.MetalK[4][2][4]), -3.2, 1e-6);
+  EXPECT_NEAR(std::log10(o.MetalK[4][2][8]), -(3.96 * 3.2), 1e-5);
+  EXPECT_EQ(o.MetalK[1][1][1], 0.0);  // H does not bind
+  EXPECT_GT(o.MetalK[7][1][1], 0.0);  // Ag binds, though the model lacks it
+  EXPECT_FLOAT_EQ(o.DonnanMaxFraction, 0.25f);
+  EXPECT_FLOAT_EQ(o.Humic[2].MolWeight, 1500.0f);
+}
+
+TEST(OrganicModel, DatabaseErrors) {
+  struct Case {
+    const char* what;
+    std::string entries;
+    int count;
+    std::string message;
+  };
+  const std::string ok = "1, H, 1, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 999, 999\n";
+  const Case cases[] = {
+      {"number above 410", ok + "411, X, 1, 0, 0, 0, 0, 0, 0, 0, 0, 999, 999\n", 2,
+       "db.txt, line 8: entry number 411 is outside 1 to 410."},
+      {"number 0", "0, X, 1, 0, 0, 0, 0, 0, 0, 0, 0, 999, 999\n", 1,
+       "db.txt, line 7: entry number 0 is outside 1 to 410."},
+      {"ingredient", "2, X, 1, 500, 0, 0, 0, 0, 0, 0, 0, 999, 999\n", 1,
+       "db.txt, line 7: ingredient 1 of entry X is entry 500, outside 0 to 410."},
+      {"not a number", "2, X, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1.x, 999\n", 1,
+       "db.txt, line 7: expected a number for the humic acid pK of entry X, found '1.x'."},
+      {"ends early", ok, 2, "db.txt: the file ends after line 7, before the entry number of entry record 2 of 2."},
+      {"ingredient not recorded", "105, CaCO3s, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n", 1,
+       "db.txt, line 7: entry CaCO3s uses entry 105, which is not recorded before it."},
+  };
+  for (const Case& c : cases) {
+    ChemicalModel m;
+    const SolveResult r = Expand(Database(c.entries, c.count), m);
+    EXPECT_TRUE(r.failed) << c.what;
+    EXPECT_EQ(r.message, c.message) << c.what;
+  }
+}
+
+TEST(OrganicModel, TooManyAddedSpeciesIsRejected) {
+  // Every binding complex of Ca adds itself and sixteen metal-site species.
+  std::string entries = "4, Ca, 2, 4, 0, 0, 1, 0, 0, 0.0, 0.0, 999, 999\n";
+  const int complexes = MaxExpandedSpecies / 17 + 1;
+  for (int i = 0; i < complexes; ++i)
+    entries += std::to_string(101 + i) + ", CaX, 2, 4, 0, 0, 1, 0, 0, 1.0, 0.0, 3.0, 3.0\n";
+  ChemicalModel m;
+  const SolveResult r = Expand(Database(entries, complexes + 1), m);
+  ASSERT_TRUE(r.failed);
+  EXPECT_NE(r.message.find("adds more species than the model can hold (1000)"), std::string::npos)
+      << r.message;
+}
+
+}  // namespace
+}  // namespace vesk
