@@ -287,7 +287,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
         console.PrintLine(passes.result.message);
         return ExitFailure;
       }
-      WriteDerRow(der, k, row, ctx.derivativeLC50);
+      WriteDerRow(der, k, row, ctx.derivativeLC50, ctx.LastLC50);
       if (!CheckWritten(der, derName, console)) return ExitFailure;
     }
   }
