@@ -143,7 +143,7 @@ std::string FileStem(std::string_view fileName) {
 
 std::string RunHeader(const RunOptions& options, std::string_view argTail) {
   return std::string(VersionText) + ", " + options.ParameterFileName + ", " +
-         options.InputFileName + ", " + UpperCase(TrimBlanks(argTail)) + ", " +
+         options.InputFileName + ", " + UpperCase(TrimSpaces(argTail)) + ", " +
          options.OptionText;
 }
 

@@ -119,7 +119,7 @@ ParsedCommandLine Fail(std::string message) {
 
 }  // namespace
 
-std::string TrimBlanks(std::string_view s) {
+std::string TrimSpaces(std::string_view s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const size_t last = s.find_last_not_of(' ');
@@ -147,7 +147,7 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
   RunOptions& o = result.options;
 
   Tail t;
-  t.typed = TrimBlanks(argTail);
+  t.typed = TrimSpaces(argTail);
   t.upper = UpperCase(t.typed);
   t.scan = MaskNames(t.upper);
 
@@ -165,12 +165,12 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
   if (const size_t pos = t.Find("/S"); pos != std::string::npos) {
     t.Blank(pos, 2);
     // Everything else on the command line belongs to the script file's name.
-    const std::string scriptName = TrimBlanks(t.typed);
+    const std::string scriptName = TrimSpaces(t.typed);
     if (!FileExists(scriptName))
       return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
     std::ifstream script(scriptName, std::ios::binary);
-    o.ParameterFileName = TrimBlanks(ReadScriptLine(script));
-    o.InputFileName = TrimBlanks(ReadScriptLine(script));
+    o.ParameterFileName = TrimSpaces(ReadScriptLine(script));
+    o.InputFileName = TrimSpaces(ReadScriptLine(script));
     o.OptionText = UpperCase(ReadScriptLine(script));
     t.scan = t.upper = t.typed = o.OptionText;
     o.ScriptUsed = true;
@@ -198,10 +198,10 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     const size_t blank = t.typed.find(' ');
     if (blank == std::string::npos) {
       o.ParameterFileName.clear();
-      o.InputFileName = TrimBlanks(t.typed);
+      o.InputFileName = TrimSpaces(t.typed);
     } else {
-      o.ParameterFileName = TrimBlanks(std::string_view(t.typed).substr(0, blank));
-      o.InputFileName = TrimBlanks(std::string_view(t.typed).substr(blank + 1));
+      o.ParameterFileName = TrimSpaces(std::string_view(t.typed).substr(0, blank));
+      o.InputFileName = TrimSpaces(std::string_view(t.typed).substr(blank + 1));
     }
   }
 

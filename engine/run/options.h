@@ -32,7 +32,7 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console);
 void PrintUsage(Console& console);
 
 // Blanks removed at both ends.
-std::string TrimBlanks(std::string_view text);
+std::string TrimSpaces(std::string_view text);
 // Letters a to z upper-cased, every other character kept.
 std::string UpperCase(std::string_view text);
 
