@@ -27,7 +27,7 @@ std::string Quote(std::string_view text) {
 
 std::string FileNotFoundMessage(const std::string& name) { return "File " + name + " not found."; }
 
-std::string TrimBlanks(std::string_view text) {
+std::string TrimField(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && IsBlank(text[b])) ++b;
   while (e > b && IsBlank(text[e - 1])) --e;
@@ -86,7 +86,7 @@ std::string FieldReader::Text(std::string_view what) {
   StartField(what);
   const size_t comma = cur_.find(',', pos_);
   const size_t end = comma == std::string::npos ? cur_.size() : comma;
-  std::string text = TrimBlanks(std::string_view(cur_).substr(pos_, end - pos_));
+  std::string text = TrimField(std::string_view(cur_).substr(pos_, end - pos_));
   pos_ = comma == std::string::npos ? cur_.size() : comma + 1;
   return text;
 }
@@ -138,8 +138,8 @@ void ReadCoefficient(FieldReader& r, std::string_view what, float& reaction, flo
     ok = ParseNumber(text, a);
     b = a;
   } else {
-    ok = ParseNumber(TrimBlanks(std::string_view(text).substr(0, colon)), a) &&
-         ParseNumber(TrimBlanks(std::string_view(text).substr(colon + 1)), b);
+    ok = ParseNumber(TrimField(std::string_view(text).substr(0, colon)), a) &&
+         ParseNumber(TrimField(std::string_view(text).substr(colon + 1)), b);
   }
   if (!ok) r.Fail("expected a coefficient for " + std::string(what) + ", found " + Quote(text) + ".");
   reaction = static_cast<float>(a);
@@ -153,7 +153,7 @@ float PowerOfTen(float exponent) {
 // The numeric value of the leading number of a setting or keyword value; the rest of
 // the text is a comment.
 bool LeadingNumber(std::string_view text, double& value) {
-  const std::string trimmed = TrimBlanks(text);
+  const std::string trimmed = TrimField(text);
   size_t end = 0;
   while (end < trimmed.size() && !IsBlank(trimmed[end])) ++end;
   return ParseNumber(std::string_view(trimmed).substr(0, end), value);
@@ -280,15 +280,15 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
     ++counted;
     if (counted <= 16) {
       if (counted == 1) {
-        set.Title = TrimBlanks(line);
+        set.Title = TrimField(line);
       } else if (counted == 3) {
         const size_t cut = line.find("??");
-        set.Label = TrimBlanks(cut == std::string::npos ? line : line.substr(0, cut));
+        set.Label = TrimField(cut == std::string::npos ? line : line.substr(0, cut));
       } else {
         double value = 0.0;
         if (!LeadingNumber(line, value))
           r.Fail("setting " + std::to_string(counted) + " must start with a number, found " +
-                 Quote(TrimBlanks(line)) + ".");
+                 Quote(TrimField(line)) + ".");
         if (counted != 8) {
           if (value < std::numeric_limits<int16_t>::min() - 0.5 ||
               value >= std::numeric_limits<int16_t>::max() + 0.5)
@@ -316,7 +316,7 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
       value.resize(n);
       counts = false;
     }
-    value = TrimBlanks(value);
+    value = TrimField(value);
     if (label == "END") return;
     if (label == "Metal") {
       m.MetalName = value;

@@ -86,7 +86,7 @@ class FieldReader {
 };
 
 // Text helpers shared by the readers.
-std::string TrimBlanks(std::string_view text);
+std::string TrimField(std::string_view text);
 // Parses the whole text as a number (optional sign, decimal or E notation); false if it
 // is not one.
 bool ParseNumber(std::string_view text, double& value);
