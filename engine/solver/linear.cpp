@@ -1,5 +1,6 @@
 #include "engine/solver/linear.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk {
@@ -18,7 +19,7 @@ bool SolveLinear(Table2<double>& a, std::vector<double>& b, std::vector<double>&
     idx[i] = static_cast<int16_t>(i);
     double* row = a.Row(i);
     double big = 0.0;
-    for (int j = 1; j <= n; ++j) big = std::fmax(big, std::fabs(row[j]));
+    for (int j = 1; j <= n; ++j) big = std::max(big, std::fabs(row[j]));
     if (big == 0.0) return false;  // a zero row cannot be scaled
     scale[i] = big;
     for (int j = 1; j <= n; ++j) row[j] /= big;
