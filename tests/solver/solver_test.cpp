@@ -330,6 +330,15 @@ TEST(SolveSpeciation, SingularJacobian) {
   EXPECT_EQ(r.message, "singular matrix");
 }
 
+TEST(SolveSpeciation, UnsizedStateIsRefused) {
+  ChemicalModel m = AceticAcid(CompTotalGiven);
+  SolverState st;  // InitSolverState not called
+  OrganicState org;
+  const SolveResult r = SolveSpeciation(m, st, org, nullptr);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.message, "The solver's tables are not sized for the loaded model.");
+}
+
 TEST(SolveSpeciation, ObserverCanAbort) {
   ChemicalModel m = AceticAcid(CompTotalGiven, 0.0f);
   SolverState st;
