@@ -27,6 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODEL_DIR = os.path.join(ROOT, 'data', 'Model')
 DATABASE = 'VESK_Organic.db'
 
+METAL_NAMES = {'Cu': 'Copper', 'Ag': 'Silver', 'Cd': 'Cadmium', 'Zn': 'Zinc'}
 MOLAR_MASS = {'Cu': 63.546, 'Ag': 107.868, 'Cd': 112.414, 'Zn': 65.38}
 SITE_DENSITY = {'Cu': 30.0, 'Ag': 35.0, 'Cd': 80.0, 'Zn': 30.0}  # nmol/g wet
 
@@ -206,8 +207,9 @@ def run_engine(param_path, observations, toxicity=True, critical=None, engine=No
             shutil.rmtree(tmp, ignore_errors=True)
 
 
-def lc50_ugl(pair, param_path, critical=None, engine=None, obs=None):
-    rows, _ = run_engine(param_path, [obs or pair.observation()], critical=critical, engine=engine)
+def lc50_ugl(pair, param_path, critical=None, engine=None, obs=None, database=None):
+    rows, _ = run_engine(param_path, [obs or pair.observation()], critical=critical, engine=engine,
+                         database=database)
     return rows[0].dissolved * MOLAR_MASS[pair.metal] * 1e6
 
 
@@ -235,13 +237,13 @@ def fmt_critical(x):
     return f'{x:.5g}'
 
 
-def bisect_critical(pair, param_path, target, engine=None, tol=5e-4, log=None):
+def bisect_critical(pair, param_path, target, engine=None, tol=5e-4, log=None, database=None):
     """CRITICAL (nmol/g wet) at which the engine's LC50 equals target (ug/L)."""
     lo, hi = math.log(1e-3), math.log(SITE_DENSITY[pair.metal] * 0.999)
     steps = 0
     for steps in range(1, 101):
         mid = (lo + hi) / 2
-        got = lc50_ugl(pair, param_path, critical=fmt_critical(math.exp(mid)), engine=engine)
+        got = lc50_ugl(pair, param_path, critical=fmt_critical(math.exp(mid)), engine=engine, database=database)
         if log:
             log(f'  {pair.key}: CRITICAL {fmt_critical(math.exp(mid)):>9} -> LC50 {got:.5g} ug/L')
         if abs(got / target - 1) < tol or hi - lo < 1e-7:
