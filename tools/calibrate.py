@@ -265,7 +265,7 @@ def status_line(pair, critical):
     else:
         tgt = f'target LC50 {pair.target:g} ug/L'
     return (f'CRITICAL {critical} nmol/g wet calibrated with tools/calibrate.py: {pair.water_text()} water pH {pair.ph:g} '
-            f'DOC {pair.doc:g} mg/L {pair.temp:g} C HA {pair.ha:g} % and {tgt} ({pair.source})')
+            f'DOC {pair.doc:g} mg/L {pair.temp:g} C HA {pair.ha:g} % and {tgt}; source: {pair.source}')
 
 
 def write_critical(pair, critical):
