@@ -17,7 +17,6 @@ with the shipped fulvic copper constant and with the constant of Tipping_Hurley.
 import argparse
 import math
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -55,6 +54,10 @@ def build_series(pair):
         extra = ions['Ca'] * (f - 1)
         o = b.observation(Ca=ions['Ca'] + extra, SO4=ions['SO4'] + extra)
         add('Ca', cal.hardness(dict(Ca=o['Ca'], Mg=o['Mg'])), o)
+    for f in HARD_FACTORS:
+        extra = ions['Ca'] * (f - 1)
+        o = b.observation(doc=0.0, Ca=ions['Ca'] + extra, SO4=ions['SO4'] + extra)
+        add('Ca0', cal.hardness(dict(Ca=o['Ca'], Mg=o['Mg'])), o)
     for f in HARD_FACTORS:
         extra = ions['Mg'] * (f - 1)
         o = b.observation(Mg=ions['Mg'] + extra, SO4=ions['SO4'] + extra)
@@ -115,8 +118,11 @@ def trend_rows(pair, s):
         rows.append(('Mg ×0.25 → ×8 (as MgSO4)', 'rises far less than with Ca',
                      f'{mg0:.3g} → {mg1:.3g} µg/L (×{mg1 / mg0:.2f})', (mg1 / mg0) < (ca1 / ca0)))
     else:
-        rows.append(('Mg ×0.25 → ×8 (as MgSO4)', 'rises or flat',
-                     f'{mg0:.3g} → {mg1:.3g} µg/L (×{mg1 / mg0:.2f})', mg1 >= mg0 * 0.999))
+        rows.append(('Mg ×0.25 → ×8 (as MgSO4)', 'part of hardness; no separate trend given',
+                     f'{mg0:.3g} → {mg1:.3g} µg/L (×{mg1 / mg0:.2f})', None))
+    z0, z1 = first_last(s['Ca0'])
+    rows.append(('Ca ×0.25 → ×8 (as CaSO4), no DOC', 'rises (calcium protects)',
+                 f'{z0:.3g} → {z1:.3g} µg/L (×{z1 / z0:.2f})', z1 > z0))
     e0, e1 = at(s['EPA'], cal.hardness(cal.water('very soft'))), at(s['EPA'], cal.hardness(cal.water('very hard')))
     rows.append(('EPA very soft → very hard (own pH, DOC 2)', 'rises', f'{e0:.3g} → {e1:.3g} µg/L (×{e1 / e0:.1f})',
                  e1 > e0))
@@ -161,7 +167,7 @@ set xlabel 'DOC (mg C/L)'
 plot '{tmp}/DOC.dat' w lp pt 7 lw 2 title 'DOC'
 set xlabel 'hardness (mg/L CaCO3)'
 plot '{tmp}/Ca.dat' w lp pt 7 lw 2 title 'Ca added', '{tmp}/Mg.dat' w lp pt 5 lw 2 title 'Mg added', \\
-     '{tmp}/EPA.dat' w lp pt 9 lw 2 title 'EPA waters (own pH, DOC 2)'
+     '{tmp}/Ca0.dat' w lp pt 6 lw 2 dt 2 title 'Ca added, no DOC', '{tmp}/EPA.dat' w lp pt 9 lw 2 title 'EPA waters (own pH, DOC 2)'
 unset logscale x
 set xlabel 'pH'
 plot '{tmp}/pH.dat' w lp pt 7 lw 2 title 'pH'
@@ -189,9 +195,13 @@ def doc_slope(engine, pk_fulvic_cu=None):
         if pk_fulvic_cu is not None:
             with open(os.path.join(cal.MODEL_DIR, cal.DATABASE), 'rb') as f:
                 text = f.read().decode('cp1252')
-            text, n = re.subn(r'^(6, Cu, 2, 6, 0, 0, 1, 0, 0, 0\.0, 0\.0, [^,]+), [^\r\n]+$',
-                              lambda m: f'{m.group(1)}, {pk_fulvic_cu}', text, flags=re.M)
-            assert n == 1
+            lines = text.split('\r\n')
+            cu = [i for i, l in enumerate(lines) if l.split(', ')[:2] == ['6', 'Cu']]
+            assert len(cu) == 1
+            fields = lines[cu[0]].split(', ')
+            fields[-1] = str(pk_fulvic_cu)
+            lines[cu[0]] = ', '.join(fields)
+            text = '\r\n'.join(lines)
             db = os.path.join(tmp, cal.DATABASE)
             with open(db, 'wb') as f:
                 f.write(text.encode('cp1252'))
