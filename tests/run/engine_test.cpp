@@ -435,13 +435,19 @@ TEST_F(ProgramTest, ScriptRunOfASheetFileInAFolderWithAPeriod) {
 TEST_F(ProgramTest, ConsoleShowsTheProgressTexts) {
   CopyModel();
   Write("one.txt", EngineInput({std::string("a ") + ModHard}));
-  const Result run = Run("copper-reference.dat one.txt /L /A4");
+  const Result run = Run("copper-reference.dat one.txt /D /A4");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(std::regex_search(run.output, std::regex("^Obs  1  of  1 \nMax Error  [ -][0-9]\\.[0-9]{2}E[-+][0-9]{2}\n"
-                                                       "Component  .{7}\nIteration  1      \n")))
+  // Without a terminal the texts of the fixed layout scroll, in the order written.
+  EXPECT_TRUE(std::regex_search(
+      run.output, std::regex("^Obs  1  of  1 \nMax Error  [ -][0-9]\\.[0-9]{2}E[-+][0-9]{2}\n"
+                             "Component  .{7}\nIteration  1      \n")))
       << run.output;
   EXPECT_TRUE(std::regex_search(run.output, std::regex("\nLC50 % Error: [ 0-9]{4}\\.[0-9]{3}\n"
-                                                       "Seconds elapsed:  [0-9]+ \n$")))
+                                                       "d\\[LC50\\] / d\\[S\\]        \n")))
+      << run.output;
+  EXPECT_NE(run.output.find("\nd[LC50] / d[Ca]       \nMax Error"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run.output, std::regex("\nLC50 % Error: [ 0-9]{4}\\.[0-9]{3}\n"
+                                                       " {22}Seconds elapsed:  [0-9]+ \n$")))
       << run.output;
 }
 

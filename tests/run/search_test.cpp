@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
+
+#include "engine/model/parameter_file.h"
+#include "engine/run/observations.h"
 
 namespace vesk {
 namespace {
@@ -331,6 +335,52 @@ TEST(GillAccumulation, SumsCountedSpeciesInSinglePrecision) {
   st.SpeciesConc[13] = 0.1;
   st.SpeciesConc[15] = 0.2;
   EXPECT_EQ(GillAccumulation(m, st), static_cast<float>(static_cast<double>(0.1f) + 0.2));
+}
+
+// The reference copper model with one of its waters, solved by the real solver.
+class ReferenceSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(LoadParameterFile(VESK_TEST_DATA "/run/copper-reference.dat", model_).failed);
+    InitSolverState(model_, state_);
+    std::istringstream in(
+        "1\r\nh\r\n\r\nsoft, 15, 20, 6.5, -999, 5.0, 0.0001742, 0.0002492, 0.0005714, "
+        "2.68e-05, 0.0004235, 2.68e-05, 0.0005714, 1e-09\r\n");
+    RunOptions options;
+    ObservationReader reader;
+    totals_.assign(41, 0.0);
+    totals_[model_.GillComp] = GillSiteTotal;
+    ASSERT_FALSE(OpenObservationFile(in, "soft", options, reader).failed);
+    ASSERT_FALSE(ReadObservation(reader, options, model_, obs_, totals_, state_).failed);
+    la50_ = static_cast<double>(model_.CriticalAccumulation) * GillSiteTotal / 1e6;
+  }
+
+  ChemicalModel model_;
+  SolverState state_;
+  OrganicState org_;
+  std::vector<double> totals_;
+  Observation obs_;
+  double la50_ = 0.0;
+};
+
+TEST_F(ReferenceSearch, GillAccumulationAtTheLC50IsTheLA50) {
+  const std::vector<double> input = totals_;
+  double first = 0.0;
+  for (int algorithm : {1, 2, 3, 4}) {
+    SCOPED_TRACE(algorithm);
+    totals_ = input;
+    double last = 0.0;
+    SearchProblem p{model_, state_, org_, totals_, true, true, la50_, algorithm, 1, "soft"};
+    const SearchOutcome out = ToxicitySearch(p, last, nullptr, nullptr);
+    ASSERT_FALSE(out.result.failed) << out.result.message;
+    // A fresh solve at the LC50 puts the LA50 on the gill.
+    LoadTotals(model_, totals_, state_);
+    ASSERT_FALSE(SolveSpeciation(model_, state_, org_, nullptr).failed);
+    EXPECT_LT(std::fabs(GillAccumulation(model_, state_) - la50_) / la50_, SearchTolerance);
+    // Every algorithm finds the same LC50 within the tolerance's reach.
+    if (first == 0.0) first = last;
+    EXPECT_NEAR(last, first, first * 0.003);
+  }
 }
 
 }  // namespace
