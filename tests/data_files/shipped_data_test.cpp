@@ -230,7 +230,7 @@ TEST_P(ShippedPair, ComputesAnLc50InEveryStandardWaterAndHardnessProtects) {
   for (const auto& w : kStandardWaters) obs.push_back({Label(w.name), 20, 10, w.pH, -999, 2.0, w.ions});
   const EngineRun run = RunEngine(p.file, obs, true);
   ASSERT_EQ(run.rows.size(), obs.size()) << run.console;
-  const double target = ReadCritical(p.file);
+  const double critical = ReadCritical(p.file);
   for (size_t i = 0; i < obs.size(); ++i) {
     SCOPED_TRACE(kStandardWaters[i].name);
     EXPECT_EQ(run.rows[i].mode, "LC50");
@@ -238,7 +238,7 @@ TEST_P(ShippedPair, ComputesAnLc50InEveryStandardWaterAndHardnessProtects) {
     EXPECT_GT(run.rows[i].dissolved, 1e-10);
     EXPECT_LT(run.rows[i].dissolved, 1e-2);
     // The search stops within 0.1 % of the critical accumulation.
-    EXPECT_NEAR(run.rows[i].accumulation, target, 1.5e-3 * target);
+    EXPECT_NEAR(run.rows[i].accumulation, critical, 1.5e-3 * critical);
   }
   EXPECT_GT(run.rows[4].dissolved, run.rows[0].dissolved) << "very hard against very soft";
 }
