@@ -1,6 +1,7 @@
 #include "engine/model/organic_database.h"
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "engine/model/parameter_file.h"
@@ -12,26 +13,33 @@ namespace {
 void ReadHumic(FieldReader& r, std::string_view what, HumicParams& h) {
   r.Text("the " + std::string(what) + " record");
   const std::string of = " of the " + std::string(what) + " record";
-  h.SiteContent = static_cast<float>(r.Number("the site content" + of));
-  h.PKA = static_cast<float>(r.Number("pKA" + of));
-  h.PKB = static_cast<float>(r.Number("pKB" + of));
-  h.DeltaPKA = static_cast<float>(r.Number("delta pKA" + of));
-  h.DeltaPKB = static_cast<float>(r.Number("delta pKB" + of));
-  h.ElectroP = static_cast<float>(r.Number("the electrostatic parameter" + of));
-  h.BidentateFraction = static_cast<float>(r.Number("the bidentate fraction" + of));
-  h.Radius = static_cast<float>(r.Number("the radius" + of));
-  h.MolWeight = static_cast<float>(r.Number("the molecular weight" + of));
+  h.SiteContent = r.Single("the site content" + of);
+  h.PKA = r.Single("pKA" + of);
+  h.PKB = r.Single("pKB" + of);
+  h.DeltaPKA = r.Single("delta pKA" + of);
+  h.DeltaPKB = r.Single("delta pKB" + of);
+  h.ElectroP = r.Single("the electrostatic parameter" + of);
+  h.BidentateFraction = r.Single("the bidentate fraction" + of);
+  h.Radius = r.Single("the radius" + of);
+  h.MolWeight = r.Single("the molecular weight" + of);
   r.EndRecord("the " + std::string(what) + " record");
 }
 
 float LabelledNumber(FieldReader& r, std::string_view what) {
   r.Text(what);
-  const float value = static_cast<float>(r.Number(what));
+  const float value = r.Single(what);
   r.EndRecord(what);
   return value;
 }
 
 double PowerOfTen(double exponent) { return std::pow(10.0, exponent); }
+
+// A species constant in single precision. The constants of database complexes and
+// metal sites only document the species (the organic calculation works from the
+// database's log K and pK values), so one beyond the range is held at the largest single.
+float SingleConstant(double k) {
+  return k > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : static_cast<float>(k);
+}
 
 // Working copy of the expanded model's species: fields and coefficients per component.
 struct SpeciesRow {
@@ -125,10 +133,10 @@ SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, D
       for (int n = 1; n <= 3; ++n)
         e.IngredientCoef[n] =
             static_cast<int16_t>(r.Integer("the coefficient of ingredient " + std::to_string(n) + of));
-      e.EntryLogK = static_cast<float>(r.Number("log K" + of));
-      e.EntryEnthalpy = static_cast<float>(r.Number("the enthalpy" + of));
-      e.PKMHumic = static_cast<float>(r.Number("the humic acid pK" + of));
-      e.PKMFulvic = static_cast<float>(r.Number("the fulvic acid pK" + of));
+      e.EntryLogK = r.Single("log K" + of);
+      e.EntryEnthalpy = r.Single("the enthalpy" + of);
+      e.PKMHumic = r.Single("the humic acid pK" + of);
+      e.PKMFulvic = r.Single("the fulvic acid pK" + of);
       e.Binds = e.PKMHumic != 999.0f;
       e.Recorded = true;
       r.EndRecord("entry " + e.EntryName);
@@ -186,7 +194,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
       const HumicParams& h = db.Humic[t < 8 ? 1 : 2];
       Species sp;
       sp.Name = std::string(OrganicSiteNames[t], 3);
-      sp.K = static_cast<float>(PowerOfTen(-static_cast<double>(SitePK(h, t % 8 + 1))));
+      sp.K = SingleConstant(PowerOfTen(-static_cast<double>(SitePK(h, t % 8 + 1))));
       sp.Charge = -1.0f;
       sp.SpeciesType = SpeciesAqueous;
       sp.ActivityMethod = ActDonnan;
@@ -235,7 +243,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
         } else {
           Species sp;
           sp.Name = e.EntryName;
-          sp.K = static_cast<float>(PowerOfTen(static_cast<double>(e.EntryLogK)));
+          sp.K = SingleConstant(PowerOfTen(static_cast<double>(e.EntryLogK)));
           sp.Enthalpy = e.EntryEnthalpy;
           sp.TempCorrect = 0;
           sp.SpeciesType = SpeciesAqueous;
@@ -270,8 +278,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
           for (int t = 0; t < OrganicSiteCount; ++t) {
             Species sp;
             sp.Name = std::string(OrganicSiteNames[t], 3) + "-" + e.EntryName;
-            sp.K = static_cast<float>(
-                PowerOfTen(-static_cast<double>(t < 8 ? e.PKMHumic : e.PKMFulvic)));
+            sp.K = SingleConstant(PowerOfTen(-static_cast<double>(t < 8 ? e.PKMHumic : e.PKMFulvic)));
             sp.SpeciesType = SpeciesAqueous;
             sp.ActivityMethod = ActDonnan;
             sp.TempCorrect = 0;

@@ -106,6 +106,13 @@ double FieldReader::Number(std::string_view what) {
   return value;
 }
 
+float FieldReader::Single(std::string_view what) {
+  const double value = Number(what);
+  if (std::fabs(value) > std::numeric_limits<float>::max())
+    Fail("the value for " + std::string(what) + " is out of the single-precision range.");
+  return static_cast<float>(value);
+}
+
 int FieldReader::Integer(std::string_view what) {
   const double value = Number(what);
   if (value < std::numeric_limits<int16_t>::min() - 0.5 ||
@@ -146,8 +153,12 @@ void ReadCoefficient(FieldReader& r, std::string_view what, float& reaction, flo
   balance = static_cast<float>(b);
 }
 
-float PowerOfTen(float exponent) {
-  return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
+// K = 10^logK, kept in single precision.
+float ConstantFromLogK(const FieldReader& r, float logK, const std::string& owner) {
+  const double k = std::pow(10.0, static_cast<double>(logK));
+  if (k > std::numeric_limits<float>::max())
+    r.Fail("log K of " + owner + " gives a constant beyond the single-precision range.");
+  return static_cast<float>(k);
 }
 
 // The numeric value of the leading number of a setting or keyword value; the rest of
@@ -176,10 +187,10 @@ void ReadComponents(FieldReader& r, ChemicalModel& m) {
     const std::string no = "component " + std::to_string(c);
     sp.Name = r.Text("the name of " + no);
     const std::string what = " of component " + sp.Name;
-    sp.Charge = static_cast<float>(r.Number("the charge" + what));
+    sp.Charge = r.Single("the charge" + what);
     const int code = r.Integer("the type code" + what);
     sp.ActivityMethod = static_cast<int16_t>(r.Integer("the activity method" + what));
-    sp.SiteDensity = static_cast<float>(r.Number("the site density" + what));
+    sp.SiteDensity = r.Single("the site density" + what);
     r.EndRecord("the record of component " + sp.Name);
     const int units = code % 10;
     if (code < 0 || code / 10 > SpeciesSurface ||
@@ -211,11 +222,11 @@ void ReadSpecies(FieldReader& r, ChemicalModel& m) {
     for (int c = 1; c <= m.NComp; ++c)
       ReadCoefficient(r, SpeciesWhat("coefficient " + std::to_string(c), sp.Name),
                       m.ReactionCoef(s, c), m.BalanceCoef(s, c));
-    sp.K = PowerOfTen(static_cast<float>(r.Number(SpeciesWhat("log K", sp.Name))));
-    sp.ReservedLogK2 = static_cast<float>(r.Number(SpeciesWhat("the second log K", sp.Name)));
-    sp.Enthalpy = static_cast<float>(r.Number(SpeciesWhat("the enthalpy", sp.Name)));
-    sp.RefTemp = static_cast<float>(r.Number(SpeciesWhat("the reference temperature", sp.Name)));
-    sp.ReservedValue = static_cast<float>(r.Number(SpeciesWhat("the reserved value", sp.Name)));
+    sp.K = ConstantFromLogK(r, r.Single(SpeciesWhat("log K", sp.Name)), "species " + sp.Name);
+    sp.ReservedLogK2 = r.Single(SpeciesWhat("the second log K", sp.Name));
+    sp.Enthalpy = r.Single(SpeciesWhat("the enthalpy", sp.Name));
+    sp.RefTemp = r.Single(SpeciesWhat("the reference temperature", sp.Name));
+    sp.ReservedValue = r.Single(SpeciesWhat("the reserved value", sp.Name));
     r.EndRecord("the record of species " + sp.Name);
   }
 }
@@ -256,14 +267,14 @@ void ReadPhases(FieldReader& r, ChemicalModel& m) {
     ph.Name = r.Text("the name of phase " + std::to_string(p));
     const std::string what = " of phase " + ph.Name;
     ph.TempCorrect = static_cast<int16_t>(r.Integer("the temperature flag" + what));
-    ph.Reserved = static_cast<float>(r.Number("the reserved value" + what));
+    ph.Reserved = r.Single("the reserved value" + what);
     for (int c = 1; c <= m.NComp; ++c)
-      ph.Coef[c] = static_cast<float>(r.Number("coefficient " + std::to_string(c) + what));
-    ph.K = PowerOfTen(static_cast<float>(r.Number("log K" + what)));
-    ph.Reserved2 = static_cast<float>(r.Number("the second reserved value" + what));
-    ph.Enthalpy = static_cast<float>(r.Number("the enthalpy" + what));
-    ph.RefTemp = static_cast<float>(r.Number("the reference temperature" + what));
-    ph.Amount = static_cast<float>(r.Number("the amount" + what));
+      ph.Coef[c] = r.Single("coefficient " + std::to_string(c) + what);
+    ph.K = ConstantFromLogK(r, r.Single("log K" + what), "phase " + ph.Name);
+    ph.Reserved2 = r.Single("the second reserved value" + what);
+    ph.Enthalpy = r.Single("the enthalpy" + what);
+    ph.RefTemp = r.Single("the reference temperature" + what);
+    ph.Amount = r.Single("the amount" + what);
     ph.Status = ph.Amount == 0.0f ? PhaseAbsent : PhasePresent;
     r.EndRecord("the record of phase " + ph.Name);
   }

@@ -64,6 +64,8 @@ class FieldReader {
 
   std::string Text(std::string_view what);
   double Number(std::string_view what);
+  // A number field kept in single precision; a magnitude beyond its range is an error.
+  float Single(std::string_view what);
   // A 16-bit integer field (a fractional value is rounded).
   int Integer(std::string_view what);
   void EndRecord(std::string_view what);

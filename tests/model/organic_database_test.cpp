@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -178,6 +179,16 @@ TEST(OrganicModel, DatabaseErrors) {
     EXPECT_TRUE(r.failed) << c.what;
     EXPECT_EQ(r.message, c.message) << c.what;
   }
+}
+
+TEST(OrganicModel, ComplexConstantBeyondSingleIsHeldAtLargestSingle) {
+  // Silver sulfide complexes reach log K 52; the organic calculation uses the log K itself.
+  ChemicalModel m;
+  const std::string entries = "1, H, 1, 0, 0, 0, 0, 0, 0, 0, 0, 999, 999\n"
+                              "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
+                              "105, H2CO3, 0, 1, 55, 0, 2, 1, 0, 52.5, 0, 999, 999\n";
+  ASSERT_FALSE(Expand(Database(entries, 3), m).failed);
+  EXPECT_EQ(m.Spec[FindSpecies(m, "H2CO3")].K, std::numeric_limits<float>::max());
 }
 
 TEST(OrganicModel, TooManyAddedSpeciesIsRejected) {

@@ -169,6 +169,8 @@ TEST(ParameterFile, LoadErrors) {
       {"type code", "Ca, 2, 1, 2, 1", "Ca, 2, 3, 2, 1", "test.dat, line 7: component Ca has the type code 3", false},
       {"not a number", "0, -14, 0", "0, x14, 0",
        "test.dat, line 11: expected a number for log K of species OH, found 'x14'.", true},
+      {"constant beyond single", "0, -14, 0", "0, 40, 0",
+       "test.dat, line 11: log K of species OH gives a constant beyond the single-precision range.", true},
       {"bad coefficient", "0, 1:0, 0", "0, 1:, 0", "test.dat, line 13: expected a coefficient", false},
       {"list member", "3, 3, 5, 6", "3, 3, 5, 60", "test.dat, line 17: member 3 of linked list 1 is species 60", false},
       {"mole fraction in no list", "3, 3, 5, 6", "2, 3, 5",
