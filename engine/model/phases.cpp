@@ -215,16 +215,9 @@ void BuildComponentOrder(ChemicalModel& model) {
 
   int front = 0;
   int back = nComp + 1;
-  int nFixed = 0;
   std::vector<int>& order = tr.CompOrder;
-  std::vector<int> fixed;
-  fixed.reserve(nComp);
   for (int c = 1; c <= nComp; ++c) {
-    if (model.Spec[c].CompType == CompFixedActivity) {
-      fixed.push_back(c);
-      ++nFixed;
-      continue;
-    }
+    if (model.Spec[c].CompType == CompFixedActivity) continue;
     bool dependent = false;
     for (int s = nComp + 1; s <= nSpecies && !dependent; ++s)
       dependent = tr.MassActionCoef(c, s) != 0.0f || tr.MassBalanceCoef(c, s) != 0.0f;
@@ -234,8 +227,11 @@ void BuildComponentOrder(ChemicalModel& model) {
       order[--back] = c;
   }
   tr.NBalance = front;
-  for (int i = 0; i < nFixed; ++i) order[front + 1 + i] = fixed[i];
-  tr.NActive = front + nFixed;
+  // The fixed-activity components fill the positions between, in number order.
+  int next = front;
+  for (int c = 1; c <= nComp; ++c)
+    if (model.Spec[c].CompType == CompFixedActivity) order[++next] = c;
+  tr.NActive = next;
 
   for (auto& list : tr.SpeciesOfComp) list.clear();
   for (auto& list : tr.CompsOfSpecies) list.clear();
