@@ -49,10 +49,10 @@ std::string BaseFile() {
          "250\r\n"
          "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
          "[Metal]: Ca\r\n"
-         "stray line without a label\r\n"
          "[Gill]: Gill\r\n"
          "[Gill-Metal]: Gill-Ca\r\n"
          "[Gill-Metal]: Gill-H /N\r\n"
+         "stray line without a label: skipped, not another Gill-Metal entry\r\n"
          "[Unknown]: skipped\r\n"
          "[THERMO]: " + kTinyDb + "\r\n"
          "[CRITICAL]: 3.5 nmol/g\r\n"
@@ -156,6 +156,8 @@ TEST(ParameterFile, LoadErrors) {
     bool exact;
     std::string from2 = {}, to2 = {};
   };
+  std::string elevenGillMetal;
+  for (int i = 0; i < 11; ++i) elevenGillMetal += "[Gill-Metal]: Gill-Ca\r\n";
   const Case cases[] = {
       {"header", "Column model parameter file, Ver", "Column model file, Ver",
        "test.dat is not a TALVEN/COLUMN data file.", true},
@@ -181,12 +183,15 @@ TEST(ParameterFile, LoadErrors) {
       {"critical", "[CRITICAL]: 3.5", "[CRITICAL]: high", "test.dat, line 48: expected a number", false},
       {"no end", "[END]", "[ENDE]", "test.dat: the file ends after line 50, before the [END] keyword line.",
        true},
+      {"eleven Gill-Metal entries", "[Gill-Metal]: Gill-Ca\r\n", elevenGillMetal,
+       "test.dat, line 53: more than 10 Gill-Metal entries.", true},
       {"database", "[THERMO]: " + kTinyDb, "[THERMO]: nowhere.db", "File nowhere.db not found.", true},
       {"no database", "[THERMO]: " + kTinyDb, "[THERMO]:", "test.dat: no [THERMO] keyword line", false},
   };
   for (const Case& c : cases) {
     std::string text = Replace(BaseFile(), c.from, c.to);
     if (!c.from2.empty()) text = Replace(text, c.from2, c.to2);
+
     ChemicalModel m;
     m.NComp = 99;  // a failed load leaves the model alone
     const SolveResult r = Load(text, m);
