@@ -1,5 +1,7 @@
 // VESK_ROV8: the console engine. The whole run happens in RunEngine; this only joins the
 // arguments back into the command line's argument tail.
+#include <exception>
+#include <iostream>
 #include <string>
 
 #include "engine/run/console.h"
@@ -13,5 +15,12 @@ int main(int argc, char** argv) {
   }
   vesk::TerminalConsole console;
   vesk::SystemClock clock;
-  return vesk::RunEngine(argTail, console, clock);
+  try {
+    return vesk::RunEngine(argTail, console, clock);
+  } catch (const std::exception& e) {
+    // Out of memory or a file system fault: end with a message, never silently.
+    console.PrintLine();
+    console.PrintLine(std::string("The run ended on an unexpected error: ") + e.what());
+    return vesk::ExitFailure;
+  }
 }
