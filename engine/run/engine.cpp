@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -91,7 +90,7 @@ bool OpenResultFile(std::ofstream& file, const std::string& name, const std::str
   file.open(name, std::ios::binary | std::ios::trunc);
   if (file) file << header << "\r\n";
   if (!file) {
-    console.PrintLine("Cannot create the result file " + name + ".");
+    console.PrintLine(MsgCannotCreateResult + name + ".");
     return false;
   }
   return true;
@@ -99,7 +98,7 @@ bool OpenResultFile(std::ofstream& file, const std::string& name, const std::str
 
 bool CheckWritten(const std::ofstream& file, const std::string& name, Console& console) {
   if (file) return true;
-  console.PrintLine("Cannot write the result file " + name + ".");
+  console.PrintLine(MsgCannotWriteResult + name + ".");
   return false;
 }
 
@@ -143,7 +142,7 @@ std::string FileStem(std::string_view fileName) {
 
 std::string RunHeader(const RunOptions& options, std::string_view argTail) {
   return std::string(VersionText) + ", " + options.ParameterFileName + ", " +
-         options.InputFileName + ", " + UpperCase(TrimSpaces(argTail)) + ", " +
+         options.InputFileName + ", " + UpperCase(TrimField(argTail)) + ", " +
          options.OptionText;
 }
 
@@ -212,7 +211,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   if (!std::filesystem::is_directory(opt.InputFileName, ec))
     input.open(opt.InputFileName, std::ios::binary);
   if (!input) {
-    console.PrintLine("Cannot read the input file " + opt.InputFileName + ".");
+    console.PrintLine(MsgCannotReadInput + opt.InputFileName + ".");
     return ExitFailure;
   }
   ObservationReader reader;

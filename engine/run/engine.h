@@ -22,6 +22,10 @@ inline constexpr int ExitFailure = 1;
 inline constexpr const char* RunLogFileName = "VESK.LOG";
 inline constexpr const char* ElapsedFileName = "elapsed";
 inline constexpr const char* ElapsedText = "Seconds elapsed: ";
+// Each followed by the file name and a period.
+inline constexpr const char* MsgCannotReadInput = "Cannot read the input file ";
+inline constexpr const char* MsgCannotCreateResult = "Cannot create the result file ";
+inline constexpr const char* MsgCannotWriteResult = "Cannot write the result file ";
 
 // Seconds since midnight, as the run reads its start and end times.
 class Clock {

@@ -1,5 +1,7 @@
 #include "engine/run/options.h"
 
+#include "engine/model/parameter_file.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -119,13 +121,6 @@ ParsedCommandLine Fail(std::string message) {
 
 }  // namespace
 
-std::string TrimSpaces(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
-
 std::string UpperCase(std::string_view s) {
   std::string u(s);
   for (char& c : u)
@@ -147,7 +142,7 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
   RunOptions& o = result.options;
 
   Tail t;
-  t.typed = TrimSpaces(argTail);
+  t.typed = TrimField(argTail);
   t.upper = UpperCase(t.typed);
   t.scan = MaskNames(t.upper);
 
@@ -165,12 +160,12 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
   if (const size_t pos = t.Find("/S"); pos != std::string::npos) {
     t.Blank(pos, 2);
     // Everything else on the command line belongs to the script file's name.
-    const std::string scriptName = TrimSpaces(t.typed);
+    const std::string scriptName = TrimField(t.typed);
     if (!FileExists(scriptName))
       return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
     std::ifstream script(scriptName, std::ios::binary);
-    o.ParameterFileName = TrimSpaces(ReadScriptLine(script));
-    o.InputFileName = TrimSpaces(ReadScriptLine(script));
+    o.ParameterFileName = TrimField(ReadScriptLine(script));
+    o.InputFileName = TrimField(ReadScriptLine(script));
     o.OptionText = UpperCase(ReadScriptLine(script));
     t.scan = t.upper = t.typed = o.OptionText;
     o.ScriptUsed = true;
@@ -198,10 +193,10 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     const size_t blank = t.typed.find(' ');
     if (blank == std::string::npos) {
       o.ParameterFileName.clear();
-      o.InputFileName = TrimSpaces(t.typed);
+      o.InputFileName = TrimField(t.typed);
     } else {
-      o.ParameterFileName = TrimSpaces(std::string_view(t.typed).substr(0, blank));
-      o.InputFileName = TrimSpaces(std::string_view(t.typed).substr(blank + 1));
+      o.ParameterFileName = TrimField(std::string_view(t.typed).substr(0, blank));
+      o.InputFileName = TrimField(std::string_view(t.typed).substr(blank + 1));
     }
   }
 

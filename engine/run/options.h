@@ -31,8 +31,6 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console);
 // The usage text, 21 lines.
 void PrintUsage(Console& console);
 
-// Blanks removed at both ends.
-std::string TrimSpaces(std::string_view text);
 // Letters a to z upper-cased, every other character kept.
 std::string UpperCase(std::string_view text);
 

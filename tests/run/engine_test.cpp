@@ -359,6 +359,15 @@ TEST_F(ProgramTest, VeryQuietRunWritesTheElapsedFile) {
   EXPECT_EQ(Lines("short.det").size(), 3u);
 }
 
+TEST_F(ProgramTest, InputFolderIsRefused) {
+  CopyModel();
+  fs::create_directories(dir_ / "waters.d");
+  const Result run = Run("copper-reference.dat waters.d /Q");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "Cannot read the input file waters.d.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "waters.sim"));
+}
+
 TEST_F(ProgramTest, InputOnlyRunSolvesNothing) {
   CopyModel();
   const Result run = Run("copper-reference.dat copper-waters.txt /I /L /Q");

@@ -159,24 +159,32 @@ constexpr const char* Usage =
     "\n";
 
 TEST_F(CommandLineTest, UsageAndVersionRequests) {
+  constexpr const char* Version = "VESK ver AP08, build 2002-05-07";
+  struct Case {
+    const char* args;
+    ParseOutcome outcome;
+    const char* message;
+    const char* output;
+  };
   // /H and /V count anywhere on the command line, before a script is looked at.
-  for (const char* args : {"", "   ", "/h", "{P} {I} /L /H", "/s {D}/None.scr /h"}) {
-    SCOPED_TRACE(args);
+  const Case cases[] = {
+      {"", ParseOutcome::Usage, "", Usage},
+      {"   ", ParseOutcome::Usage, "", Usage},
+      {"/h", ParseOutcome::Usage, "", Usage},
+      {"{P} {I} /L /H", ParseOutcome::Usage, "", Usage},
+      {"/s {D}/None.scr /h", ParseOutcome::Usage, "", Usage},
+      {"/v", ParseOutcome::Version, Version, ""},
+      {"{P} {I} /V", ParseOutcome::Version, Version, ""},
+      {"/s {D}/None.scr /v", ParseOutcome::Version, Version, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
     std::ostringstream out;
     StreamConsole console(out, false);
-    const ParsedCommandLine r = ParseCommandLine(Expand(args), console);
-    EXPECT_EQ(r.outcome, ParseOutcome::Usage);
-    EXPECT_EQ(r.message, "");
-    EXPECT_EQ(out.str(), Usage);
-  }
-  for (const char* args : {"/v", "{P} {I} /V", "/s {D}/None.scr /v"}) {
-    SCOPED_TRACE(args);
-    std::ostringstream out;
-    StreamConsole console(out, false);
-    const ParsedCommandLine r = ParseCommandLine(Expand(args), console);
-    EXPECT_EQ(r.outcome, ParseOutcome::Version);
-    EXPECT_EQ(r.message, "VESK ver AP08, build 2002-05-07");
-    EXPECT_EQ(out.str(), "");
+    const ParsedCommandLine r = ParseCommandLine(Expand(c.args), console);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(out.str(), c.output);
   }
 }
 
