@@ -210,7 +210,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   std::error_code ec;
   if (!std::filesystem::is_directory(opt.InputFileName, ec))
     input.open(opt.InputFileName, std::ios::binary);
-  if (!input) {
+  if (!input.is_open()) {
     console.PrintLine(MsgCannotReadInput + opt.InputFileName + ".");
     return ExitFailure;
   }
