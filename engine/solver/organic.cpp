@@ -86,7 +86,7 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e) {
   for (int k = 1; k <= 8; ++k) p[k] = 1.0 / (protonFactor * db.ProtonK[e][k] / aH + 1.0);
 
   std::array<double, ChargeSlots> monoFactor{}, biFactor{};
-  for (int z = -MaxCharge; z <= MaxCharge; ++z) {
+  for (int z : ix.BindingCharges) {
     monoFactor[z + MaxCharge] = std::exp(2 * w * Z * (1 - z));
     biFactor[z + MaxCharge] = std::exp(2 * w * Z * (2 - z));
   }
@@ -172,7 +172,9 @@ SolveResult AccumulateDonnan(OrganicState& org, int e, int maxPasses, int& passe
     double S = 0.0;
     for (int m = 1; m <= MaxCharge; ++m) {
       const int z = sign * m;
-      S += z * std::pow(R, m) * concByCharge[z + MaxCharge];
+      const double c = concByCharge[z + MaxCharge];
+      if (c == 0.0) continue;
+      S += z * (m == 1 ? R : m == 2 ? R * R : std::pow(R, m)) * c;
     }
     const double err = (q - S) * 2 / (q + S);
     if (std::isnan(err)) return SolveResult::Fail(std::string(OrganicUndefinedText) + Situation(org));
@@ -258,7 +260,11 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
       return SolveResult::Fail(EntryLabel(entries[i], i) + EntryChargeText +
                                std::to_string(ix.Charge[i]) + EntryChargeLimitText);
     ix.Live.push_back(i);
-    if (entries[i].Binds) ix.Binding.push_back(i);
+    if (!entries[i].Binds) continue;
+    ix.Binding.push_back(i);
+    if (std::find(ix.BindingCharges.begin(), ix.BindingCharges.end(), ix.Charge[i]) ==
+        ix.BindingCharges.end())
+      ix.BindingCharges.push_back(ix.Charge[i]);
   }
 
   for (int c = FirstPositiveIon; c <= LastNegativeIon; ++c) {

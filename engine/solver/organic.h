@@ -59,6 +59,7 @@ struct OrganicIndex {
   std::vector<int> Charge;               // per entry 0..MaxEntries
   std::vector<int> Live;                 // ascending
   std::vector<int> Binding;              // live entries that bind to the sites
+  std::vector<int> BindingCharges;       // their distinct charges
   std::vector<int> PositiveIons;         // recorded basic ions 2..50
   std::vector<int> NegativeIons;         // recorded basic ions 52..100
   std::vector<OrganicComplex> Complexes; // ascending entry number

@@ -1,60 +1,24 @@
 #include "engine/solver/organic.h"
 
+#include "engine/model/parameter_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 namespace vesk {
 namespace {
 
-// A small water chemistry: H, Cu, DOC, Ca, Na, Cl and carbonate, with five complexes.
-// Entry numbers follow the database's ranges (cations 2..50, anions 52..100,
-// complexes from 101); every basic ion names itself as its ingredient.
+// tests/data/organic/small.dat with small.db: H, Cu, DOC, Ca, Na, Cl and carbonate, with
+// five complexes. Entry numbers follow the database's ranges (cations 2..50, anions
+// 52..100, complexes from 101); every basic ion names itself as its ingredient.
 enum Comp { H = 1, Cu, DOC, Ca, Na, Cl, CO3, NComps = CO3 };
 enum Entry { eH = 1, eNa = 2, eCa = 4, eCu = 6, eOH = 51, eCl = 52, eCO3 = 55,
              eHCO3 = 101, eH2CO3, eCuOH, eCaCO3, eCuCO3 };
-
-void AddEntry(OrganicDatabase& db, int i, const char* name, int charge,
-              std::array<int16_t, 3> ing, std::array<int16_t, 3> coef, float logK = 0,
-              float dH = 0, float pkHumic = 999, float pkFulvic = 999) {
-  DatabaseEntry& d = db.Entries[i];
-  d.Recorded = true;
-  d.EntryName = name;
-  d.EntryCharge = static_cast<int16_t>(charge);
-  for (int n = 0; n < 3; ++n) {
-    d.Ingredient[n + 1] = ing[n];
-    d.IngredientCoef[n + 1] = coef[n];
-  }
-  d.EntryLogK = logK;
-  d.EntryEnthalpy = dH;
-  d.PKMHumic = pkHumic;
-  d.PKMFulvic = pkFulvic;
-  d.Binds = pkHumic != 999;
-}
-
-// The binding tables the loader derives from the humic records and the entries.
-void BuildBindingTables(OrganicDatabase& db) {
-  for (int e = 1; e <= 2; ++e) {
-    const HumicParams& hp = db.Humic[e];
-    const double spread[4] = {-0.5, -1.0 / 6, 1.0 / 6, 0.5};
-    for (int k = 0; k < 4; ++k) {
-      db.ProtonK[e][k + 1] = std::pow(10.0, -(hp.PKA + hp.DeltaPKA * spread[k]));
-      db.ProtonK[e][k + 5] = std::pow(10.0, -(hp.PKB + hp.DeltaPKB * spread[k]));
-      db.MonoDensity[e][k + 1] = hp.SiteContent * (1 - hp.BidentateFraction) / 4;
-      db.MonoDensity[e][k + 5] = hp.SiteContent * (1 - hp.BidentateFraction) / 8;
-    }
-    for (int j = 1; j <= 12; ++j) db.BiDensity[e][j] = hp.SiteContent * hp.BidentateFraction / 16;
-    for (int i = 1; i <= MaxEntries; ++i) {
-      const DatabaseEntry& d = db.Entries[i];
-      if (!d.Binds) continue;
-      const double pkA = e == 1 ? d.PKMHumic : d.PKMFulvic;
-      const double pkB = e == 1 ? 3 * d.PKMHumic - 3 : 3.96 * d.PKMFulvic;
-      for (int k = 1; k <= 4; ++k) db.MetalK[i][e][k] = std::pow(10.0, -pkA);
-      for (int k = 5; k <= 8; ++k) db.MetalK[i][e][k] = std::pow(10.0, -pkB);
-    }
-  }
-}
 
 struct Water {
   double pH = 7.0, docMgC = 5.0, ha = 0.1, tempK = 298.15;
@@ -66,44 +30,27 @@ struct Fixture {
   SolverState state;
   OrganicState org;
 
-  Fixture() {
-    ResizeModel(model, NComps, NComps + 6, 0, 0);
-    const char* names[] = {"", "H", "Cu", "DOC", "Ca", "Na", "Cl", "CO3",
-                           "HCO3", "H2CO3", "CuOH", "CaCO3", "CuCO3", "OH"};
-    for (int s = 1; s <= model.NSpecies; ++s) model.Spec[s].Name = names[s];
-    model.DOCComp = DOC;
-
-    OrganicDatabase& db = model.Organic;
-    db.Humic[1] = {3.3e-3f, 4.1f, 8.8f, 2.1f, 3.6f, -330, 0.5f, 1.72e-9f, 15000};
-    db.Humic[2] = {4.73e-3f, 3.26f, 9.64f, 3.34f, 5.52f, -115, 0.4f, 8.0e-10f, 1500};
-    db.DonnanMaxFraction = 0.25f;
-    db.DonnanChargeConst = 1000;
-    AddEntry(db, eH, "H", 1, {0, 0, 0}, {0, 0, 0});
-    AddEntry(db, eNa, "Na", 1, {eNa, 0, 0}, {1, 0, 0});
-    AddEntry(db, eCa, "Ca", 2, {eCa, 0, 0}, {1, 0, 0}, 0, 0, 3.4f, 3.2f);
-    AddEntry(db, eCu, "Cu", 2, {eCu, 0, 0}, {1, 0, 0}, 0, 0, 1.9f, 1.3f);
-    AddEntry(db, eOH, "OH", -1, {0, 0, 0}, {0, 0, 0});
-    AddEntry(db, eCl, "Cl", -1, {eCl, 0, 0}, {1, 0, 0});
-    AddEntry(db, eCO3, "CO3", -2, {eCO3, 0, 0}, {1, 0, 0});
-    AddEntry(db, eHCO3, "HCO3", -1, {eH, eCO3, 0}, {1, 1, 0}, 10.329f, -3.489f);
-    AddEntry(db, eH2CO3, "H2CO3", 0, {eH, eCO3, 0}, {2, 1, 0}, 16.681f, -5.679f);
-    AddEntry(db, eCuOH, "CuOH", 1, {eCu, eOH, 0}, {1, 1, 0}, 6.503f, -4.78f);
-    AddEntry(db, eCaCO3, "CaCO3", 0, {eCa, eCO3, 0}, {1, 1, 0}, 3.2f, 3.824f);
-    AddEntry(db, eCuCO3, "CuCO3", 0, {eCu, eCO3, 0}, {1, 1, 0}, 6.77f);
-    BuildBindingTables(db);
-    for (int i = 1; i <= MaxEntries; ++i) {
-      DatabaseEntry& d = db.Entries[i];
-      if (d.Recorded) d.ModelSpecies = FindSpecies(model, d.EntryName);
-    }
-    for (int j = 1; j <= model.NComp; ++j) model.EntryOfComp[j] = FindEntry(db, model.Spec[j].Name);
+  explicit Fixture(const char* file = "/organic/small.dat") {
+    const SolveResult r = LoadParameterFile(std::string(VESK_TEST_DATA) + file, model);
+    EXPECT_FALSE(r.failed) << r.message;
     InitSolverState(model, state);
   }
 
-  // Sets the observation as the run does before a solve: totals, starting free values.
+  // Sets a total and the starting free value of a component, as the run does.
+  void SetComp(const char* name, double total) {
+    const int j = FindSpecies(model, name);
+    ASSERT_GT(j, 0) << name;
+    state.CompTotal[j] = state.SpeciesConc[j] = total;
+  }
+
   void Set(const Water& w) {
-    const double totals[] = {0, std::pow(10.0, -w.pH), w.cu, 0.002 * w.docMgC, w.ca, w.na,
-                             w.cl, w.co3};
-    for (int j = 1; j <= NComps; ++j) state.CompTotal[j] = state.SpeciesConc[j] = totals[j];
+    SetComp("H", std::pow(10.0, -w.pH));
+    SetComp("Cu", w.cu);
+    SetComp("DOC", 0.002 * w.docMgC);
+    SetComp("Ca", w.ca);
+    SetComp("Na", w.na);
+    SetComp("Cl", w.cl);
+    SetComp("CO3", w.co3);
     state.ObservationTemp = static_cast<float>(w.tempK);
     state.HAFraction = static_cast<float>(w.ha);
   }
@@ -116,30 +63,36 @@ struct Fixture {
   int SpeciesOf(int entry) const { return model.Organic.Entries[entry].ModelSpecies; }
 };
 
-// Free, complexed, bound and Donnan amounts of each basic ion add up to its total, read
-// from what the calculation hands back to the model.
+// For every component with a database entry: its total against the free, complexed,
+// bound and Donnan amounts of all model species that contain it, read from what the
+// calculation hands back to the model.
+void ExpectAmountsAddUp(const Fixture& f, const std::string& what) {
+  const auto& db = f.model.Organic;
+  for (int j = 2; j <= f.model.NComp; ++j) {
+    const int ion = f.model.EntryOfComp[j];
+    if (ion == 0 || f.state.CompTotal[j] == 0) continue;
+    double sum = 0.0;
+    for (int i = 1; i <= MaxEntries; ++i) {
+      const DatabaseEntry& d = db.Entries[i];
+      const int s = d.ModelSpecies;
+      if (s == 0) continue;
+      for (int n = 1; n <= 3; ++n)
+        if (d.Ingredient[n] == ion)
+          sum += d.IngredientCoef[n] *
+                 (f.state.SpeciesConc[s] * f.org.BulkFraction + f.state.OrganicBound[s]);
+    }
+    EXPECT_NEAR(sum / f.state.CompTotal[j], 1.0, 2e-4) << db.Entries[ion].EntryName << what;
+  }
+}
+
+// Free, complexed, bound and Donnan amounts of each basic ion add up to its total.
 TEST(OrganicBinding, AmountsAddUpToTheTotalOfEveryIon) {
   const Water waters[] = {{}, {.pH = 6.0, .docMgC = 10, .ha = 0.5}, {.pH = 8.5, .docMgC = 1},
                           {.docMgC = 0}};
   for (const Water& w : waters) {
     Fixture f;
     ASSERT_FALSE(f.Evaluate(w).failed);
-    const auto& db = f.model.Organic;
-    for (int ion : {eNa, eCa, eCu, eCl, eCO3}) {
-      double sum = 0.0;
-      for (int i = 1; i <= MaxEntries; ++i) {
-        const DatabaseEntry& d = db.Entries[i];
-        const int s = d.ModelSpecies;
-        if (s == 0) continue;
-        for (int n = 1; n <= 3; ++n)
-          if (d.Ingredient[n] == ion)
-            sum += d.IngredientCoef[n] *
-                   (f.state.SpeciesConc[s] * f.org.BulkFraction + f.state.OrganicBound[s]);
-      }
-      const int comp = db.Entries[ion].ModelSpecies;  // the ion's component
-      EXPECT_NEAR(sum / f.state.CompTotal[comp], 1.0, 2e-4)
-          << db.Entries[ion].EntryName << " at pH " << w.pH << ", DOC " << w.docMgC;
-    }
+    ExpectAmountsAddUp(f, " at pH " + std::to_string(w.pH) + ", DOC " + std::to_string(w.docMgC));
     EXPECT_GT(f.org.Iterations, 0);
   }
 }
@@ -198,7 +151,7 @@ TEST(OrganicBinding, WithoutOrganicMatterGivesInorganicSpeciation) {
   } cases[] = {{eCO3, 4.352502e-07}, {eHCO3, 8.223027e-04}, {eH2CO3, 1.772620e-04},
                {eOH, 1.043219e-07}, {eNa, 1e-3}, {eCl, 1e-3}};
   for (const auto& c : cases)
-    EXPECT_NEAR(f.state.SpeciesConc[f.SpeciesOf(c.entry)] / c.expected, 1.0, 5e-4)
+    EXPECT_NEAR(f.org.EntryConc[c.entry] / c.expected, 1.0, 5e-4)
         << f.model.Organic.Entries[c.entry].EntryName;
   EXPECT_NEAR(f.org.OrgIonicStrength, 1.412126e-3, 1e-6);
   EXPECT_EQ(f.org.BulkFraction, 1.0);
@@ -316,6 +269,93 @@ TEST(OrganicBinding, FailuresNameTheSituation) {
     EXPECT_EQ(f.Evaluate({}).message,
               "Organic binding database entry 105 (CuCO3) names ingredient 999, outside 1 to 410.");
   }
+}
+
+std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  std::getline(in, line);  // heading
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    for (std::string field; std::getline(ss, field, ',');) fields.push_back(field);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// The reference copper model and database over the reference waters with DOC, in one
+// run's order so that the working tables carry over: the amounts still add up.
+TEST(OrganicBindingReference, AmountsAddUpOverTheReferenceWaters) {
+  Fixture f("/reference/copper-reference.dat");
+  const struct {
+    double temp, ha, pH, doc, ca, mg, na, k, so4, cl, co3;
+  } waters[] = {
+      {25, 10, 8.0, 0.5, 6.97e-4, 9.97e-4, 2.2855e-3, 1.073e-4, 1.6939e-3, 1.073e-4, 2.2855e-3},
+      {20, 10, 7.5, 2.0, 3.485e-4, 4.985e-4, 1.1428e-3, 5.37e-5, 8.47e-4, 5.37e-5, 1.1428e-3},
+      {15, 20, 6.5, 5.0, 1.742e-4, 2.492e-4, 5.714e-4, 2.68e-5, 4.235e-4, 2.68e-5, 5.714e-4},
+      {12, 10, 7.0, 1.0, 4.36e-5, 6.23e-5, 1.428e-4, 6.71e-6, 1.059e-4, 6.71e-6, 1.428e-4},
+      {20, 50, 7.8, 10.0, 2e-3, 5e-4, 7.7e-4, 7.7e-5, 5e-4, 4.077e-3, 7.7e-4},
+      {25, 10, 7.5, 0.0, 3.485e-4, 4.985e-4, 1.1428e-3, 5.37e-5, 8.47e-4, 5.37e-5, 1.1428e-3}};
+  for (const auto& w : waters) {
+    for (double cu : {1e-8, 1e-6}) {
+      f.SetComp("H", std::pow(10.0, -w.pH));
+      const std::pair<const char*, double> totals[] = {
+          {"Cu", cu}, {"DOC", 0.002 * w.doc}, {"Ca", w.ca}, {"Mg", w.mg}, {"Na", w.na},
+          {"K", w.k}, {"SO4", w.so4},         {"Cl", w.cl}, {"CO3", w.co3}, {"S", 1e-9}};
+      for (const auto& [name, total] : totals) f.SetComp(name, total);
+      f.state.ObservationTemp = static_cast<float>(273.15 + w.temp);
+      f.state.HAFraction = static_cast<float>(w.ha / 100);
+      const SolveResult r = EvaluateOrganicBinding(f.model, f.state, f.org);
+      ASSERT_FALSE(r.failed) << r.message;
+      ExpectAmountsAddUp(f, " at pH " + std::to_string(w.pH) + ", DOC " + std::to_string(w.doc));
+      EXPECT_LT(f.org.Iterations, 100);
+      const double bound = f.state.OrganicBound[f.model.MetalComp] / cu;
+      if (w.doc > 0) {
+        EXPECT_GT(bound, 0.0);
+      } else {
+        EXPECT_EQ(bound, 0.0);
+      }
+    }
+  }
+}
+
+// Without DOC the reference database gives the inorganic speciation that PHREEQC found
+// for the same complexes and conventions (reference-speciation.csv), species by species.
+// Species of metals the copper model lacks are skipped.
+TEST(OrganicBindingReference, DocFreeWatersMatchPhreeqc) {
+  const std::string dir = std::string(VESK_TEST_DATA) + "/organic/";
+  const auto waters = ReadCsv(dir + "reference-waters.csv");
+  const auto species = ReadCsv(dir + "reference-speciation.csv");
+  const char* columns[] = {"", "", "H", "Cu", "", "", "", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"};
+  int compared = 0;
+  for (const auto& w : waters) {
+    ASSERT_EQ(w.size(), 15u);
+    if (w[4] != "0" || w[5] != "0" || w[6] != "0") continue;  // Ag, Cd, Zn
+    Fixture f("/reference/copper-reference.dat");
+    for (int c = 3; c < 15; ++c) {
+      if (*columns[c] == 0) continue;
+      const double v = std::stod(w[c]);
+      f.SetComp(columns[c], c == 2 ? std::pow(10.0, -v) : v);
+    }
+    f.SetComp("H", std::pow(10.0, -std::stod(w[2])));
+    f.state.ObservationTemp = static_cast<float>(273 + std::stod(w[1]));
+    const SolveResult r = EvaluateOrganicBinding(f.model, f.state, f.org);
+    ASSERT_FALSE(r.failed) << r.message;
+    for (const auto& row : species) {
+      if (row[0] != w[0]) continue;
+      const int entry = FindEntry(f.model.Organic, row[1]);
+      if (entry == 0 || f.org.EntryActivity[entry] == 0) continue;
+      EXPECT_NEAR(f.org.EntryConc[entry] / std::stod(row[2]), 1.0, 5e-3) << w[0] << ", " << row[1];
+      EXPECT_NEAR(f.org.OrgIonicStrength / std::stod(row[3]), 1.0, 5e-3) << w[0];
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 60);
 }
 
 }  // namespace
