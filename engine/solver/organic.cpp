@@ -148,6 +148,16 @@ void ComputeDonnanVolume(const ChemicalModel& model, OrganicState& org, int e) {
   org.DonnanVolume[e] = c * volume / (c + 1);
 }
 
+// R^m for a charge magnitude m = 0..4; the two common cases by multiplication.
+double ChargePower(double R, int m) {
+  switch (m) {
+    case 0: return 1.0;
+    case 1: return R;
+    case 2: return R * R;
+    default: return std::pow(R, m);
+  }
+}
+
 // Counterions in the Donnan layer of humic type e balance the humic charge: every ion of
 // the balancing sign is enriched by R^|z| over the bulk, the others are excluded, and R
 // is refined until the layer's charge matches. The entries' concentrations enter only
@@ -174,7 +184,7 @@ SolveResult AccumulateDonnan(OrganicState& org, int e, int maxPasses, int& passe
       const int z = sign * m;
       const double c = concByCharge[z + MaxCharge];
       if (c == 0.0) continue;
-      S += z * (m == 1 ? R : m == 2 ? R * R : std::pow(R, m)) * c;
+      S += z * ChargePower(R, m) * c;
     }
     const double err = (q - S) * 2 / (q + S);
     if (std::isnan(err)) return SolveResult::Fail(std::string(OrganicUndefinedText) + Situation(org));
@@ -185,7 +195,7 @@ SolveResult AccumulateDonnan(OrganicState& org, int e, int maxPasses, int& passe
 
   std::array<double, ChargeSlots> enrichment{};
   for (int z = -MaxCharge; z <= MaxCharge; ++z)
-    enrichment[z + MaxCharge] = (z == 0 || (z > 0) == (sign > 0)) ? std::pow(R, sign * z) : 0.0;
+    enrichment[z + MaxCharge] = (z == 0 || (z > 0) == (sign > 0)) ? ChargePower(R, sign * z) : 0.0;
   for (int i : ix.Live)
     org.DonnanConc[i][e] = enrichment[ix.Charge[i] + MaxCharge] * org.EntryConc[i];
   return SolveResult::Ok();

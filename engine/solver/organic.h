@@ -53,7 +53,8 @@ struct OrganicTotalTerm {
 // them, built once per model. An entry is "live" when its activity can ever be nonzero:
 // hydrogen, hydroxide, the ions the model transfers, and the complexes formed from live
 // ions. Every other entry keeps zero activity, concentration and binding, so leaving it
-// out changes no sum.
+// out changes no sum. An OrganicState serves one loaded model: the index is built on the
+// first evaluation and kept while the same model object is passed.
 struct OrganicIndex {
   const ChemicalModel* Model = nullptr;  // the model the index was built for
   std::vector<int> Charge;               // per entry 0..MaxEntries
