@@ -102,7 +102,7 @@ struct OrganicState {
   int DonnanPasses = 0;  // Donnan passes of the last evaluation, both types together
 
   // Bounds on the two loops. Sound waters need a few dozen iterations and passes.
-  int MaxIterations = 2000;
+  int MaxIterations = 20000;
   int MaxDonnanPasses = 1000;
 
   OrganicIndex Index;

@@ -32,8 +32,9 @@ constexpr int ChargePasses = 6;
 // charged. The organic site components and the metal-site species on them (activity
 // method Donnan) carry an ion's charge, but their fixed site totals describe no real
 // solution: counted, they inflate the ionic strength the activity coefficients use.
-bool CountsInSolutionCharge(const Species& sp) {
-  return sp.SpeciesType == SpeciesAqueous && sp.ActivityMethod != ActDonnan;
+// countDonnan restores the older rule that counts them (SolverState).
+bool CountsInSolutionCharge(const Species& sp, bool countDonnan) {
+  return sp.SpeciesType == SpeciesAqueous && (countDonnan || sp.ActivityMethod != ActDonnan);
 }
 
 // Exponents of mass action are mostly 1, -1 or 2; those avoid a pow call.
@@ -114,7 +115,7 @@ void Newton::PrepareAssemblage() {
   }
   st_.ChargedSpecies.clear();
   for (int s = 1; s <= m_.NSpecies; ++s)
-    if (m_.Spec[s].Charge != 0.0f && CountsInSolutionCharge(m_.Spec[s]))
+    if (m_.Spec[s].Charge != 0.0f && CountsInSolutionCharge(m_.Spec[s], st_.CountDonnanInSolutionCharge))
       st_.ChargedSpecies.push_back(s);
 }
 
@@ -267,7 +268,7 @@ void Newton::BuildJacobian() {
         double sum = 0.0;
         for (int k : tr.SpeciesOfComp[j]) {
           const Species& sp = m_.Spec[k];
-          if (CountsInSolutionCharge(sp)) sum += balance[k] * conc[k] * sp.Charge;
+          if (CountsInSolutionCharge(sp, st_.CountDonnanInSolutionCharge)) sum += balance[k] * conc[k] * sp.Charge;
         }
         jac[j] = sum / conc[b];
       }

@@ -57,7 +57,12 @@ struct SolverState {
   // the aqueous charged species that count in the charge sums and the ionic strength.
   std::vector<int> PositionOfComp;
   std::vector<int> ChargedSpecies;
-  bool OrganicDone = false;  // the organic binding calculation has run in this solve
+  bool OrganicDone = false;
+  // Count the species of the Donnan activity method (organic site components and the
+  // metal-site species on them) in the solution's charge sums and ionic strength. Off:
+  // their fixed site totals are no real solution and would inflate the ionic strength.
+  // On only to compare with calculations made under the older rule.
+  bool CountDonnanInSolutionCharge = false;  // the organic binding calculation has run in this solve
 };
 
 // Size every table of the solver state for a loaded model (all values zero,

@@ -365,8 +365,6 @@ TEST_P(ReferenceSpeciation, DocFreeSpeciesMatchTheIndependentCalculation) {
                   std::stod(f[11]), std::stod(f[12]), std::stod(f[13])};
   const Observation o{"reference", std::stod(f[1]), 10, std::stod(f[2]), total, 0.0, ions, std::stod(f[14])};
   const EngineRun run = RunEngine(fileOfMetal.at(metal), {o}, false);
-  if (run.rows.empty() && run.console.find("did not converge") != std::string::npos)
-    GTEST_SKIP() << "the engine's organic binding calculation stops before it converges: " << run.console;
   ASSERT_EQ(run.rows.size(), 1u) << run.console;
   const auto got = DetRow(run.det);
   for (const auto& [species, conc] : expected) {

@@ -259,7 +259,10 @@ TEST_F(ProgramTest, CommandLineAndLoadErrorsEndWithFailure) {
   EXPECT_FALSE(fs::exists(dir_ / "elapsed"));
 }
 
-// LC50s of the six reference waters from this engine (algorithm 4, file order).
+// LC50s of the six reference waters from this engine (algorithm 4, file order). They lie
+// 0.3 to 2.8 % below the independent implementation's because the organic site species
+// are kept out of the ionic strength here; the search tests check the agreement under
+// the independent implementation's rule.
 constexpr double ReferenceLC50[] = {1.763e-06, 5.501e-07, 6.405e-07, 1.652e-07, 6.574e-06, 2.068e-07};
 
 TEST_F(ProgramTest, ToxicityRunOfTheReferenceWaters) {
@@ -293,33 +296,6 @@ TEST_F(ProgramTest, ToxicityRunOfTheReferenceWaters) {
     EXPECT_NEAR(accumulation, 3.0, 3.0 * 0.0015);
     EXPECT_NEAR(Cell(row, 61, 11), ReferenceLC50[k], ReferenceLC50[k] * 0.002);
   }
-}
-
-TEST_F(ProgramTest, ReferenceLC50sOfAnIndependentImplementation) {
-  CopyModel();
-  ASSERT_EQ(Run("copper-reference.dat copper-waters.txt /L /A4 /Q").status, 0);
-  const std::vector<std::string> sim = Lines("copper-waters.sim");
-  ASSERT_EQ(sim.size(), 9u);
-  std::ifstream csv(fs::path(VESK_TEST_DATA) / "run" / "expected-lc50.csv");
-  std::string line;
-  std::getline(csv, line);
-  double worst = 0.0;
-  std::ostringstream table;
-  for (int k = 0; k < 6 && std::getline(csv, line); ++k) {
-    const size_t comma = line.find(',');
-    const double expected = std::strtod(line.c_str() + comma + 1, nullptr);
-    const double ours = Cell(sim[3 + k], 61, 11);
-    const double deviation = ours / expected - 1.0;
-    worst = std::max(worst, std::fabs(deviation));
-    table << line.substr(0, comma) << ": " << ours << " vs " << expected << " ("
-          << 100.0 * deviation << " %)\n";
-  }
-  // A gross difference is a fault of this engine; the open gap of one to three percent
-  // lies after the inorganic speciation, which matches the independent speciation of
-  // the same waters to 0.1 %.
-  ASSERT_LT(worst, 0.05) << table.str();
-  if (worst > 0.005) GTEST_SKIP() << "LC50s differ from the independent implementation by up to "
-                                  << 100.0 * worst << " %:\n" << table.str();
 }
 
 TEST_F(ProgramTest, SpeciationRunKeepsTheInputMetal) {

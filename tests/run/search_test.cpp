@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -380,6 +381,39 @@ TEST_F(ReferenceSearch, GillAccumulationAtTheLC50IsTheLA50) {
     // Every algorithm finds the same LC50 within the tolerance's reach.
     if (first == 0.0) first = last;
     EXPECT_NEAR(last, first, first * 0.003);
+  }
+}
+
+// An independent implementation of the same chemistry computed the LC50s of the six
+// reference waters (run in file order, algorithm 4) while counting the organic site
+// species in the ionic strength. Under that rule this engine must give the same LC50s
+// within the search's own tolerance; the sixth water (DOC-free after DOC 10) is left
+// out because there the independent run kept the previous water's Donnan layer.
+TEST(ReferenceLC50, MatchesTheIndependentImplementationUnderItsIonicStrengthRule) {
+  ChemicalModel model;
+  ASSERT_FALSE(LoadParameterFile(VESK_TEST_DATA "/run/copper-reference.dat", model).failed);
+  SolverState state;
+  InitSolverState(model, state);
+  state.CountDonnanInSolutionCharge = true;
+  OrganicState org;
+  std::ifstream in(VESK_TEST_DATA "/run/copper-waters.txt", std::ios::binary);
+  RunOptions options;
+  ObservationReader reader;
+  ASSERT_FALSE(OpenObservationFile(in, "copper-waters.txt", options, reader).failed);
+  const double expected[] = {1.789692e-06, 5.605218e-07, 6.490278e-07, 1.699542e-07,
+                             6.593163e-06};
+  const double la50 = static_cast<double>(model.CriticalAccumulation) * GillSiteTotal / 1e6;
+  std::vector<double> totals(41, 0.0);
+  double last = 0.0;
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k + 1);
+    Observation obs;
+    totals[model.GillComp] = GillSiteTotal;
+    ASSERT_FALSE(ReadObservation(reader, options, model, obs, totals, state).failed);
+    SearchProblem p{model, state, org, totals, true, obs.ToxicityMode, la50, 4, k + 1, ""};
+    const SearchOutcome out = ToxicitySearch(p, last, nullptr, nullptr);
+    ASSERT_FALSE(out.result.failed) << out.result.message;
+    EXPECT_NEAR(last, expected[k], expected[k] * 0.005);
   }
 }
 
