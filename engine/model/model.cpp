@@ -29,6 +29,7 @@ void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int
   tr.AmountOrder.assign(nPhases + 1, 0);
   tr.TransformOrder.assign(nPhases + 1, 0);
   tr.ControlPhase.assign(nComp + 1, 0);
+  tr.BuiltFor.clear();
 }
 
 int FindSpecies(const ChemicalModel& model, std::string_view name) {

@@ -204,6 +204,12 @@ struct Transform {
   std::vector<int> AmountOrder;     // phase order for the amounts, positions 1..NPhases
   std::vector<int> TransformOrder;  // phase order for the transformation
   std::vector<int> ControlPhase;    // per component: controlling phase, 0 if none
+  // The phase statuses (1..NPhases) and component types (then 1..NComp) the tables were
+  // built for, empty when they were not; and the factor each present phase's elimination
+  // applied to a species' constant, (transform position, species). Under the same
+  // assemblage only KTrans changes with KT (RefreshTransform).
+  std::vector<int16_t> BuiltFor;
+  Table2<double> PhaseKFactor;
 };
 
 struct RunSettings {

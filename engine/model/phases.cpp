@@ -34,6 +34,30 @@ bool CyclePlace(int nPhases, std::vector<int>& order, CanPlace canPlace) {
   return true;
 }
 
+// The present phases that take part in the elimination, in transform order.
+bool Eliminates(const Phase& phase) {
+  return IsPresent(phase) && phase.ControlComp != 0 && phase.TCoef[phase.ControlComp] != 0.0f;
+}
+
+// A phase-controlled component whose constant comes from its phase, not from KT.
+bool FromPhase(const ChemicalModel& model, int j) {
+  const int p = model.Tr.ControlPhase[j];
+  return model.Spec[j].CompType == CompPhaseControlled && p != 0 &&
+         model.Phases[p].TCoef[j] != 0.0f;
+}
+
+// Whether the tables were built for the present phase statuses and component types.
+bool BuiltForCurrentAssemblage(const ChemicalModel& model) {
+  const std::vector<int16_t>& key = model.Tr.BuiltFor;
+  const size_t nPhases = static_cast<size_t>(model.NPhases);
+  if (key.size() != nPhases + static_cast<size_t>(model.NComp)) return false;
+  for (int p = 1; p <= model.NPhases; ++p)
+    if (key[p - 1] != model.Phases[p].Status) return false;
+  for (int c = 1; c <= model.NComp; ++c)
+    if (key[nPhases + c - 1] != model.Spec[c].CompType) return false;
+  return true;
+}
+
 }  // namespace
 
 SolveResult AssignPhaseControl(ChemicalModel& model) {
@@ -42,6 +66,7 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
   std::vector<Phase>& ph = model.Phases;
   Transform& tr = model.Tr;
 
+  tr.BuiltFor.clear();  // the phase orders change what the tables are built from
   std::vector<bool> available(nComp + 1, false);
   for (int c = 1; c <= nComp; ++c) available[c] = model.Spec[c].CompType == CompTotalGiven;
   for (int c = 1; c <= nComp; ++c) tr.ControlPhase[c] = 0;
@@ -156,15 +181,16 @@ void TransformForPhases(ChemicalModel& model) {
     }
     tr.KTrans[s] = tr.KT[s];
   }
+  if (tr.PhaseKFactor.Rows() != model.NPhases || tr.PhaseKFactor.Cols() != nSpecies)
+    tr.PhaseKFactor.Resize(model.NPhases, nSpecies);
 
   // Eliminate each present phase's controlling component from the species reactions.
   for (int t = 1; t <= model.NPhases; ++t) {
     const int p = tr.TransformOrder[t];
-    if (p == 0 || !IsPresent(ph[p]) || ph[p].ControlComp == 0) continue;
+    if (p == 0 || !Eliminates(ph[p])) continue;
     const int c = ph[p].ControlComp;
     const std::vector<float>& tc = ph[p].TCoef;
     const float pivot = tc[c];
-    if (pivot == 0.0f) continue;
     for (int s = nComp + 1; s <= nSpecies; ++s) {
       const float v = tr.MassActionCoef(c, s);
       const float w = tr.MassBalanceCoef(c, s);
@@ -179,9 +205,10 @@ void TransformForPhases(ChemicalModel& model) {
           mb = 0.0f;
         }
       }
-      tr.KTrans[s] = static_cast<float>(
-          static_cast<double>(tr.KTrans[s]) *
-          std::pow(static_cast<double>(ph[p].TK), static_cast<double>(v / pivot)));
+      const double factor =
+          std::pow(static_cast<double>(ph[p].TK), static_cast<double>(v / pivot));
+      tr.PhaseKFactor(t, s) = factor;
+      tr.KTrans[s] = static_cast<float>(static_cast<double>(tr.KTrans[s]) * factor);
     }
   }
 
@@ -189,7 +216,7 @@ void TransformForPhases(ChemicalModel& model) {
   // is carried into the mass balances of the phase's other components.
   for (int j = 1; j <= nComp; ++j) {
     const int p = tr.ControlPhase[j];
-    if (model.Spec[j].CompType != CompPhaseControlled || p == 0 || ph[p].TCoef[j] == 0.0f) {
+    if (!FromPhase(model, j)) {
       tr.MassActionCoef(j, j) = model.ReactionCoef(j, j);
       tr.MassBalanceCoef(j, j) = model.BalanceCoef(j, j);
       continue;
@@ -206,6 +233,31 @@ void TransformForPhases(ChemicalModel& model) {
   }
 
   BuildComponentOrder(model);
+
+  tr.BuiltFor.resize(static_cast<size_t>(model.NPhases + nComp));
+  for (int p = 1; p <= model.NPhases; ++p) tr.BuiltFor[p - 1] = ph[p].Status;
+  for (int c = 1; c <= nComp; ++c) tr.BuiltFor[model.NPhases + c - 1] = model.Spec[c].CompType;
+}
+
+void RefreshTransform(ChemicalModel& model) {
+  if (!BuiltForCurrentAssemblage(model)) {
+    TransformForPhases(model);
+    return;
+  }
+  // The same reactions and component order: each constant is KT scaled by the factors
+  // of the eliminations, in the same order and with the same single rounding per step
+  // as the full transformation.
+  Transform& tr = model.Tr;
+  for (int j = 1; j <= model.NComp; ++j)
+    if (!FromPhase(model, j)) tr.KTrans[j] = tr.KT[j];
+  for (int s = model.NComp + 1; s <= model.NSpecies; ++s) tr.KTrans[s] = tr.KT[s];
+  for (int t = 1; t <= model.NPhases; ++t) {
+    const int p = tr.TransformOrder[t];
+    if (p == 0 || !Eliminates(model.Phases[p])) continue;
+    const double* factor = tr.PhaseKFactor.Row(t);
+    for (int s = model.NComp + 1; s <= model.NSpecies; ++s)
+      tr.KTrans[s] = static_cast<float>(static_cast<double>(tr.KTrans[s]) * factor[s]);
+  }
 }
 
 void BuildComponentOrder(ChemicalModel& model) {

@@ -20,9 +20,14 @@ inline constexpr std::string_view MsgPhasesMutual =
 SolveResult AssignPhaseControl(ChemicalModel& model);
 
 // Rewrites the reactions and constants (model.Tr, from model.Tr.KT) for the present
-// phases, then rebuilds the component order. Called at load, at the start of every
-// solve and whenever the phase assemblage changes.
+// phases, then rebuilds the component order. Called at load and whenever the phase
+// assemblage changes.
 void TransformForPhases(ChemicalModel& model);
+
+// TransformForPhases when the phase statuses or component types differ from those the
+// tables were built for; otherwise only KTrans from KT, which is all that changes.
+// Called at the start of every solve and whenever the phase assemblage may have changed.
+void RefreshTransform(ChemicalModel& model);
 
 // Component solve order (mass-balance, fixed-activity, others) and the index lists
 // SpeciesOfComp / CompsOfSpecies.

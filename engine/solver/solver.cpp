@@ -307,7 +307,7 @@ SolveResult Newton::Run(bool runOrganic) {
   if (!StateFits(m_, st_)) return SolveResult::Fail(StateMismatchMessage);
 
   CorrectForTemperature();
-  TransformForPhases(m_);
+  RefreshTransform(m_);
   PrepareAssemblage();
   SolveResult r = SetInitialValues();
   if (r.failed) return r;
@@ -345,7 +345,7 @@ SolveResult Newton::Run(bool runOrganic) {
     if (converged) {
       CheckPhases(m_, st_, converged);
       if (!converged) {
-        TransformForPhases(m_);
+        RefreshTransform(m_);
         PrepareAssemblage();
       }
     }

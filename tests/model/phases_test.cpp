@@ -163,5 +163,61 @@ TEST(PhaseTransform, TwoPhasesOrdersAndSecondPhaseRewritten) {
   EXPECT_EQ(m.Tr.NBalance, 1);
 }
 
+// A solve refreshes the transformed tables for its temperature: under the assemblage the
+// tables were built for it only rescales the constants, and must leave everything exactly
+// as a full transformation would; a changed status or component type rebuilds.
+TEST(PhaseTransform, RefreshEqualsAFullTransformation) {
+  const std::vector<float> kt = {0, 1, 1, 1, 1, 2.5e3f, 3.7e-2f, 1.9e5f};
+  const std::vector<float> warmer = {0, 1, 1, 1, 1, 4.1e3f, 2.2e-2f, 7.3e4f};
+  struct Case {
+    const char* what;
+    bool present1, present2;  // statuses the tables are built for
+    int16_t change1;          // status of phase 1 at the refresh, 0 unchanged
+  } cases[] = {
+      {"no phase present", false, false, 0},
+      {"one present", true, false, 0},
+      {"both present", true, true, 0},
+      {"phase 1 dissolves", true, true, PhaseDissolved},
+      {"phase 1 forms", false, true, PhasePresent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChemicalModel m = MakeModel(std::vector<int16_t>(4, CompTotalGiven),
+                                {{{1, 1, 1, 0}, 1.0f}, {{0, 2, 0.5f, 1}, 1.0f}, {{-1, 0, 1, 1}, 1.0f}},
+                                2);
+    SetPhase(m, 1, {1, 1, 0, 0}, 1e-3f, c.present1);
+    SetPhase(m, 2, {0, 1, 1, 0}, 1e-5f, c.present2);
+    ASSERT_FALSE(AssignPhaseControl(m).failed);
+    m.Tr.KT = kt;
+    TransformForPhases(m);
+
+    m.Tr.KT = warmer;
+    if (c.change1 != 0) {
+      m.Phases[1].Status = c.change1;
+      m.Spec[m.Phases[1].ControlComp].CompType =
+          c.change1 == PhasePresent ? CompPhaseControlled : CompTotalGiven;
+    }
+    ChemicalModel full = m;
+    TransformForPhases(full);
+    RefreshTransform(m);
+
+    const Transform &a = m.Tr, &b = full.Tr;
+    for (int s = 1; s <= m.NSpecies; ++s) {
+      EXPECT_EQ(a.KTrans[s], b.KTrans[s]) << "species " << s;
+      for (int k = 1; k <= m.NComp; ++k) {
+        EXPECT_EQ(a.MassActionCoef(k, s), b.MassActionCoef(k, s)) << k << ", " << s;
+        EXPECT_EQ(a.MassBalanceCoef(k, s), b.MassBalanceCoef(k, s)) << k << ", " << s;
+      }
+      EXPECT_EQ(a.CompsOfSpecies[s], b.CompsOfSpecies[s]) << "species " << s;
+    }
+    EXPECT_EQ(a.CompOrder, b.CompOrder);
+    EXPECT_EQ(a.NBalance, b.NBalance);
+    EXPECT_EQ(a.NActive, b.NActive);
+    EXPECT_EQ(a.SpeciesOfComp, b.SpeciesOfComp);
+    for (int p = 1; p <= 2; ++p) EXPECT_EQ(m.Phases[p].TK, full.Phases[p].TK);
+    EXPECT_NE(a.KTrans[5], 0.0f);
+  }
+}
+
 }  // namespace
 }  // namespace vesk
