@@ -55,18 +55,20 @@ double IonicStrength(const OrganicState& org) {
 
 // Site occupation of one monodentate site or bidentate pair: the competing binders'
 // weights t_i (already in org.Index.SiteWeight) against the free site's 1. Adds the
-// bound amounts to BoundPerGram and returns sum f_i z_i and the occupied fraction F.
-void OccupySite(OrganicState& org, int e, double density, double weightSum, double& chargeSum,
+// bound amounts to BinderBound and returns sum f_i z_i and the occupied fraction F.
+void OccupySite(OrganicIndex& ix, double density, double weightSum, double& chargeSum,
                 double& occupied) {
-  OrganicIndex& ix = org.Index;
+  const size_t nb = ix.Binding.size();
+  const double* weight = ix.SiteWeight.data();
+  const double* charge = ix.BinderCharge.data();
+  double* bound = ix.BinderBound.data();
   chargeSum = 0.0;
   occupied = 0.0;
   const double s = 1.0 + weightSum;
-  for (size_t n = 0; n < ix.Binding.size(); ++n) {
-    const int i = ix.Binding[n];
-    const double f = ix.SiteWeight[n] / s;
-    org.BoundPerGram[i][e] += density * f;
-    chargeSum += f * ix.Charge[i];
+  for (size_t n = 0; n < nb; ++n) {
+    const double f = weight[n] / s;
+    bound[n] += density * f;
+    chargeSum += f * charge[n];
     occupied += f;
   }
 }
@@ -74,11 +76,12 @@ void OccupySite(OrganicState& org, int e, double density, double weightSum, doub
 // Proton and metal binding of humic type e by the eight monodentate sites and twelve
 // bidentate pairs of Model V. The electrostatic factor exp(2 w Z (n - z)) weighs a
 // binder of charge z that displaces n protons, with w = P log10(I) and Z the humic charge.
-void BindToSites(const ChemicalModel& model, OrganicState& org, int e) {
+// logI is log10 of the organic ionic strength.
+void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double logI) {
   const OrganicDatabase& db = model.Organic;
   OrganicIndex& ix = org.Index;
   const double aH = org.EntryActivity[HydrogenEntry];
-  const double w = std::log10(org.OrgIonicStrength) * static_cast<double>(db.Humic[e].ElectroP);
+  const double w = logI * static_cast<double>(db.Humic[e].ElectroP);
   const double Z = org.HumicCharge[e];
 
   std::array<double, 9> p{};
@@ -91,24 +94,36 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e) {
     biFactor[z + MaxCharge] = std::exp(2 * w * Z * (2 - z));
   }
 
-  for (int i : ix.Binding) org.BoundPerGram[i][e] = 0.0;
+  // The binders' values side by side for the twenty sites below.
+  const size_t nb = ix.Binding.size();
+  double* act = ix.BinderActivity.data();
+  double* bi = ix.BinderBiFactor.data();
+  double* mono = ix.BinderMonoFactor.data();
+  double* weight = ix.SiteWeight.data();
+  const double** K = ix.BinderK.data();
+  for (size_t n = 0; n < nb; ++n) {
+    const int i = ix.Binding[n];
+    act[n] = org.EntryActivity[i];
+    bi[n] = biFactor[ix.Charge[i] + MaxCharge];
+    mono[n] = monoFactor[ix.Charge[i] + MaxCharge];
+    K[n] = db.MetalK[i][e].data();
+    ix.BinderBound[n] = 0.0;
+  }
   double humicCharge = 0.0;
   double chargeSum = 0.0, occupied = 0.0;
 
   const double aH2 = aH * aH;
   for (int j = 0; j < 12; ++j) {
     const int k1 = BidentatePairs[j][0], k2 = BidentatePairs[j][1];
+    const double pp = p[k1] * p[k2];
     double weightSum = 0.0;
-    for (size_t n = 0; n < ix.Binding.size(); ++n) {
-      const int i = ix.Binding[n];
-      const auto& K = db.MetalK[i][e];
-      const double t = p[k1] * p[k2] * K[k1] * K[k2] * org.EntryActivity[i] *
-                       biFactor[ix.Charge[i] + MaxCharge] / aH2;
-      ix.SiteWeight[n] = t;
+    for (size_t n = 0; n < nb; ++n) {
+      const double t = pp * K[n][k1] * K[n][k2] * act[n] * bi[n] / aH2;
+      weight[n] = t;
       weightSum += t;
     }
     const double density = db.BiDensity[e][j + 1];
-    OccupySite(org, e, density, weightSum, chargeSum, occupied);
+    OccupySite(ix, density, weightSum, chargeSum, occupied);
     // A pair free of metal holds two, one or no protons.
     const double protons =
         2 * p[k1] * p[k2] + p[k1] * (1 - p[k2]) + p[k2] * (1 - p[k1]);
@@ -117,32 +132,35 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e) {
 
   for (int k = 1; k <= 8; ++k) {
     double weightSum = 0.0;
-    for (size_t n = 0; n < ix.Binding.size(); ++n) {
-      const int i = ix.Binding[n];
-      const double t = p[k] * org.EntryActivity[i] * db.MetalK[i][e][k] *
-                       monoFactor[ix.Charge[i] + MaxCharge] / aH;
-      ix.SiteWeight[n] = t;
+    for (size_t n = 0; n < nb; ++n) {
+      const double t = p[k] * act[n] * K[n][k] * mono[n] / aH;
+      weight[n] = t;
       weightSum += t;
     }
     const double density = db.MonoDensity[e][k];
-    OccupySite(org, e, density, weightSum, chargeSum, occupied);
+    OccupySite(ix, density, weightSum, chargeSum, occupied);
     humicCharge += density * (chargeSum + p[k] * (1 - occupied) - 1);
   }
 
   org.HumicChargeCalc[e] = humicCharge;
   const double err = (Z - humicCharge) * 2 / (Z + humicCharge);
   org.ChargeError[e] = err * err;
-  for (int i : ix.Binding) org.Bound[i][e] = org.OMMass[e] * org.BoundPerGram[i][e];
+  for (size_t n = 0; n < nb; ++n) {
+    const int i = ix.Binding[n];
+    org.BoundPerGram[i][e] = ix.BinderBound[n];
+    org.Bound[i][e] = org.OMMass[e] * org.BoundPerGram[i][e];
+  }
 }
 
 // Volume of the Donnan layer of humic type e, L per L: a shell one Debye length thick
 // around each molecule, shrunk as the humic charge vanishes.
-void ComputeDonnanVolume(const ChemicalModel& model, OrganicState& org, int e) {
+// sqrtI is the square root of the organic ionic strength.
+void ComputeDonnanVolume(const ChemicalModel& model, OrganicState& org, int e, double sqrtI) {
   const HumicParams& hp = model.Organic.Humic[e];
   const double r = hp.Radius;
-  const double debye = 3.04e-10 / std::sqrt(org.OrgIonicStrength);
-  const double perGram =
-      (std::pow(r + debye, 3) - std::pow(r, 3)) * 4.19 * 6.0e23 * (1000 / static_cast<double>(hp.MolWeight));
+  const double debye = 3.04e-10 / sqrtI;
+  const double perGram = (std::pow(r + debye, 3) - org.Index.RadiusCubed[e]) * 4.19 * 6.0e23 *
+                         (1000 / static_cast<double>(hp.MolWeight));
   const double volume = org.OMMass[e] * perGram;
   const double c = std::abs(org.HumicCharge[e]) * static_cast<double>(model.Organic.DonnanChargeConst);
   org.DonnanVolume[e] = c * volume / (c + 1);
@@ -161,12 +179,13 @@ double ChargePower(double R, int m) {
 // Counterions in the Donnan layer of humic type e balance the humic charge: every ion of
 // the balancing sign is enriched by R^|z| over the bulk, the others are excluded, and R
 // is refined until the layer's charge matches. The entries' concentrations enter only
-// as sums per charge, so a pass costs the same however many entries there are.
-SolveResult AccumulateDonnan(OrganicState& org, int e, int maxPasses, int& passes) {
-  OrganicIndex& ix = org.Index;
+// as sums per charge (concByCharge, the same for both humic types), so a pass costs the
+// same however many entries there are. Returns the enrichment per charge.
+SolveResult AccumulateDonnan(OrganicState& org, int e,
+                             const std::array<double, ChargeSlots>& concByCharge,
+                             std::array<double, ChargeSlots>& enrichment, int maxPasses,
+                             int& passes) {
   const double q = -(org.OMMass[e] * org.HumicCharge[e]) / org.DonnanFraction[e];
-  std::array<double, ChargeSlots> concByCharge{};
-  for (int i : ix.Live) concByCharge[ix.Charge[i] + MaxCharge] += org.EntryConc[i];
 
   // Balancing ions: cations (z > 0) when q >= 0, anions (z < 0) otherwise.
   const int sign = q >= 0 ? 1 : -1;
@@ -193,11 +212,8 @@ SolveResult AccumulateDonnan(OrganicState& org, int e, int maxPasses, int& passe
   }
   org.DonnanFactor[e] = R;
 
-  std::array<double, ChargeSlots> enrichment{};
   for (int z = -MaxCharge; z <= MaxCharge; ++z)
     enrichment[z + MaxCharge] = (z == 0 || (z > 0) == (sign > 0)) ? ChargePower(R, sign * z) : 0.0;
-  for (int i : ix.Live)
-    org.DonnanConc[i][e] = enrichment[ix.Charge[i] + MaxCharge] * org.EntryConc[i];
   return SolveResult::Ok();
 }
 
@@ -295,9 +311,21 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
     if (entries[i].Recorded && s >= 1 && s <= model.NSpecies) ix.Outputs.emplace_back(i, s);
   }
 
+  for (int i : ix.Live) ix.MaxLiveCharge = std::max(ix.MaxLiveCharge, std::abs(ix.Charge[i]));
+  for (int e = 1; e <= 2; ++e)
+    ix.RadiusCubed[e] = std::pow(static_cast<double>(model.Organic.Humic[e].Radius), 3);
+
   ix.LogActivity.assign(MaxEntries + 1, 0.0);
   ix.Amount.assign(MaxEntries + 1, 0.0);
-  ix.SiteWeight.assign(ix.Binding.size(), 0.0);
+  const size_t nb = ix.Binding.size();
+  ix.SiteWeight.assign(nb, 0.0);
+  ix.BinderCharge.resize(nb);
+  for (size_t n = 0; n < nb; ++n) ix.BinderCharge[n] = ix.Charge[ix.Binding[n]];
+  ix.BinderActivity.assign(nb, 0.0);
+  ix.BinderBiFactor.assign(nb, 0.0);
+  ix.BinderMonoFactor.assign(nb, 0.0);
+  ix.BinderBound.assign(nb, 0.0);
+  ix.BinderK.assign(nb, nullptr);
   ix.Model = &model;
   return SolveResult::Ok();
 }
@@ -351,13 +379,17 @@ void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, Orga
 SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
   OrganicIndex& ix = org.Index;
   const double aH = org.EntryActivity[HydrogenEntry];
-  org.EntryActivity[HydroxideEntry] = std::pow(10.0, org.LogKw) / aH;
+  if (!(org.LogKw == org.WaterProductLogKw)) {
+    org.WaterProduct = std::pow(10.0, org.LogKw);
+    org.WaterProductLogKw = org.LogKw;
+  }
+  org.EntryActivity[HydroxideEntry] = org.WaterProduct / aH;
 
-  // Extended Debye-Huckel with an ion size of 3 |z|.
+  // Extended Debye-Huckel with an ion size of 3 |z|, for the charges that occur.
   const double sqrtI = std::sqrt(org.OrgIonicStrength);
   const double A = 0.27 + 0.0008 * org.T;
   org.GammaByCharge[0] = 1;
-  for (int n = 1; n <= MaxCharge; ++n)
+  for (int n = 1; n <= ix.MaxLiveCharge; ++n)
     org.GammaByCharge[n] = std::pow(10.0, -A * n * n * sqrtI / (1 + 3 * n * 0.33 * sqrtI));
 
   for (int i : ix.LogIons) ix.LogActivity[i] = Log10Safe(org.EntryActivity[i]);
@@ -375,31 +407,50 @@ SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
     org.EntryActivity[c.Entry] = formed ? std::pow(10.0, logA) : 0.0;
   }
 
-  for (int i : ix.Live)
-    org.EntryConc[i] = org.EntryActivity[i] / org.GammaByCharge[std::abs(ix.Charge[i])];
-
-  for (int e = 1; e <= 2; ++e)
-    if (org.OMMass[e] != 0) {
-      BindToSites(model, org, e);
-      ComputeDonnanVolume(model, org, e);
+  const std::array<bool, 3> donnan{false, org.OMMass[1] > 0, org.OMMass[2] > 0};
+  std::array<double, ChargeSlots> concByCharge{};
+  if (donnan[1] || donnan[2]) {
+    for (int i : ix.Live) {
+      org.EntryConc[i] = org.EntryActivity[i] / org.GammaByCharge[std::abs(ix.Charge[i])];
+      concByCharge[ix.Charge[i] + MaxCharge] += org.EntryConc[i];
     }
+  } else {
+    for (int i : ix.Live)
+      org.EntryConc[i] = org.EntryActivity[i] / org.GammaByCharge[std::abs(ix.Charge[i])];
+  }
+
+  if (org.OMMass[1] != 0 || org.OMMass[2] != 0) {
+    const double logI = std::log10(org.OrgIonicStrength);
+    for (int e = 1; e <= 2; ++e)
+      if (org.OMMass[e] != 0) {
+        BindToSites(model, org, e, logI);
+        ComputeDonnanVolume(model, org, e, sqrtI);
+      }
+  }
   const double vSum = org.DonnanVolume[1] + org.DonnanVolume[2];
   for (int e = 1; e <= 2; ++e)
     org.DonnanFraction[e] =
         org.DonnanVolume[e] / (vSum / static_cast<double>(model.Organic.DonnanMaxFraction) + 1);
   org.BulkFraction = 1 - org.DonnanFraction[1] - org.DonnanFraction[2];
 
+  std::array<std::array<double, ChargeSlots>, 3> enrichment{};
   for (int e = 1; e <= 2; ++e)
-    if (org.OMMass[e] > 0) {
-      SolveResult r = AccumulateDonnan(org, e, org.MaxDonnanPasses, org.DonnanPasses);
+    if (donnan[e]) {
+      SolveResult r = AccumulateDonnan(org, e, concByCharge, enrichment[e], org.MaxDonnanPasses,
+                                       org.DonnanPasses);
       if (r.failed) return r;
     }
 
-  // Each entry's amount in the bulk, on the sites and in the Donnan layers, per L.
-  for (int d : ix.Live)
-    ix.Amount[d] = org.EntryConc[d] * org.BulkFraction + org.Bound[d][1] + org.Bound[d][2] +
-                   org.DonnanConc[d][1] * org.DonnanFraction[1] +
-                   org.DonnanConc[d][2] * org.DonnanFraction[2];
+  // Each entry's amount in the bulk, on the sites and in the Donnan layers, per L. A humic
+  // type without a Donnan layer keeps the zero concentrations set at the evaluation's start.
+  for (int d : ix.Live) {
+    const double conc = org.EntryConc[d];
+    std::array<double, 3>& layer = org.DonnanConc[d];
+    if (donnan[1]) layer[1] = enrichment[1][ix.Charge[d] + MaxCharge] * conc;
+    if (donnan[2]) layer[2] = enrichment[2][ix.Charge[d] + MaxCharge] * conc;
+    ix.Amount[d] = conc * org.BulkFraction + org.Bound[d][1] + org.Bound[d][2] +
+                   layer[1] * org.DonnanFraction[1] + layer[2] * org.DonnanFraction[2];
+  }
   for (size_t n = 0; n < ix.TotalIons.size(); ++n) {
     const int c = ix.TotalIons[n];
     double total = 0.0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -71,10 +72,21 @@ struct OrganicIndex {
   std::vector<OrganicTotalTerm> Terms;
   std::vector<std::pair<int, int>> Transfers;  // (component, entry)
   std::vector<std::pair<int, int>> Outputs;    // (entry, model species)
+  int MaxLiveCharge = 0;                 // largest |charge| among the live entries
+  std::array<double, 3> RadiusCubed{};   // per humic type: molecular radius^3, m^3
   // Scratch per entry, sized once.
   std::vector<double> LogActivity;
   std::vector<double> Amount;
-  std::vector<double> SiteWeight;  // per binding entry
+  // Scratch per binding entry (parallel to Binding), sized once: the site weights of
+  // one site, and per humic type evaluation the binder's charge, activity, electrostatic
+  // factors, binding constants and bound amount per gram, kept side by side.
+  std::vector<double> SiteWeight;
+  std::vector<double> BinderCharge;
+  std::vector<double> BinderActivity;
+  std::vector<double> BinderBiFactor;
+  std::vector<double> BinderMonoFactor;
+  std::vector<double> BinderBound;
+  std::vector<const double*> BinderK;
 };
 
 // Working tables of the organic calculation. They persist over the run: each
@@ -98,6 +110,9 @@ struct OrganicState {
   double T = 298.0;
   double OrgTolerance = 1e-4;
   double LogKw = -14.0;  // log10 of the water product at T
+  // 10^LogKw, worked out again only when LogKw changes (once per evaluation).
+  double WaterProduct = 0.0;
+  double WaterProductLogKw = std::numeric_limits<double>::quiet_NaN();
   int Iterations = 0;    // iterations of the last evaluation
   int DonnanPasses = 0;  // Donnan passes of the last evaluation, both types together
 
