@@ -20,6 +20,9 @@ std::string Sci11(double value);
 // Scientific, sign position, one digit, three decimals, two-digit exponent:
 // 0.000015 -> " 1.500E-05", -999 -> "-9.990E+02" ("##.###^^^^").
 std::string Sci10(double value);
+// Sci10 / Sci11 appended to a line under construction.
+void AppendSci10(std::string& line, double value);
+void AppendSci11(std::string& line, double value);
 // Fixed point, four decimals, width 7: 7.25 -> " 7.2500", 10 -> "10.0000" ("##.####").
 std::string PH7(double value);
 

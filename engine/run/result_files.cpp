@@ -62,6 +62,7 @@ void WriteSimRow(std::ostream& out, int k, const ResultRow& row) {
   const Observation& obs = row.obs;
   const int metal = m.MetalComp;
   std::string line;
+  line.reserve(static_cast<size_t>(64 + 11 * (m.GillMetal.size() + 20)));
 
   if (k == 1) {
     const std::string_view metalName = NameOf(m, metal);
@@ -97,11 +98,11 @@ void WriteSimRow(std::ostream& out, int k, const ResultRow& row) {
   line += FitField(!computed ? "Incomplete" : obs.ToxicityMode ? "LC50" : "Dissolved", 11);
   // The solution's pH from the free hydrogen ion; the input pH when nothing was solved.
   line += PH7(-Log10Safe(computed ? At(st.SpeciesConc, 1) : At(st.CompTotal, 1)));
-  line += Sci11(At(row.obsTotals, metal));
+  AppendSci11(line, At(row.obsTotals, metal));
   if (computed) {
-    line += Sci11(At(st.SpeciesConc, metal));
-    line += Sci11(At(st.Gamma, metal) * At(st.SpeciesConc, metal));
-    line += Sci11(At(st.OrganicBound, metal));
+    AppendSci11(line, At(st.SpeciesConc, metal));
+    AppendSci11(line, At(st.Gamma, metal) * At(st.SpeciesConc, metal));
+    AppendSci11(line, At(st.OrganicBound, metal));
     // All metal bound to organic matter, whatever the complex.
     float bound = 0.0f;
     if (metal >= 1 && metal <= m.NComp) {
@@ -109,21 +110,21 @@ void WriteSimRow(std::ostream& out, int k, const ResultRow& row) {
         bound = static_cast<float>(bound + static_cast<double>(m.BalanceCoef(s, metal)) *
                                                At(st.OrganicBound, s));
     }
-    line += Sci11(bound);
+    AppendSci11(line, bound);
   } else {
-    for (int i = 0; i < 4; ++i) line += Sci11(NotComputed);
+    for (int i = 0; i < 4; ++i) AppendSci11(line, NotComputed);
   }
   // Gill accumulation in nmol/g wet, the unit of the critical accumulation.
   const double gillTotal = At(st.CompTotal, m.GillComp);
   for (const GillMetalEntry& e : m.GillMetal) {
     if (computed && e.Species > 0)
-      line += Sci11(1000000.0 * At(st.SpeciesConc, e.Species) / gillTotal);
+      AppendSci11(line, 1000000.0 * At(st.SpeciesConc, e.Species) / gillTotal);
     else
-      line += Sci11(NotComputed);
+      AppendSci11(line, NotComputed);
   }
-  line += Sci11(1000.0 * At(row.obsTotals, m.DOCComp) / 2.0);
-  line += Sci11(100.0 * static_cast<double>(obs.HAFraction));
-  ForSimTotals(m, [&](int c) { line += Sci11(At(row.obsTotals, c)); });
+  AppendSci11(line, 1000.0 * At(row.obsTotals, m.DOCComp) / 2.0);
+  AppendSci11(line, 100.0 * static_cast<double>(obs.HAFraction));
+  ForSimTotals(m, [&](int c) { AppendSci11(line, At(row.obsTotals, c)); });
   EndLine(out, line);
 }
 
@@ -132,6 +133,7 @@ void WriteDetRow(std::ostream& out, int k, const ResultRow& row) {
   const SolverState& st = row.state;
   const Observation& obs = row.obs;
   std::string line;
+  line.reserve(static_cast<size_t>(64 + 10 * (m.NSpecies + m.NComp + 2 * m.NPhases + 6)));
 
   if (k == 1) {
     line += FitField("Site Label", 21);
@@ -157,17 +159,17 @@ void WriteDetRow(std::ostream& out, int k, const ResultRow& row) {
     return;
   }
   for (int s = 1; s <= m.NSpecies; ++s)
-    if (!IsDonnan(m, s)) line += Sci10(At(st.SpeciesConc, s));
-  for (int p = 1; p <= m.NPhases; ++p) line += Sci10(At(st.Precipitated, p));
-  line += Sci10(At(st.SpeciesConc, ChargeSumIndex(m)));
-  line += Sci10(At(st.SpeciesConc, IonicStrengthIndex(m)));
-  line += Sci10(obs.ObservationTemp);
-  line += Sci10(1.0);  // water, L
-  line += Sci10(1.0);  // gill, kg wet
-  line += Sci10(std::nearbyint(At(st.SpeciesConc, 0)));
+    if (!IsDonnan(m, s)) AppendSci10(line, At(st.SpeciesConc, s));
+  for (int p = 1; p <= m.NPhases; ++p) AppendSci10(line, At(st.Precipitated, p));
+  AppendSci10(line, At(st.SpeciesConc, ChargeSumIndex(m)));
+  AppendSci10(line, At(st.SpeciesConc, IonicStrengthIndex(m)));
+  AppendSci10(line, obs.ObservationTemp);
+  AppendSci10(line, 1.0);  // water, L
+  AppendSci10(line, 1.0);  // gill, kg wet
+  AppendSci10(line, std::nearbyint(At(st.SpeciesConc, 0)));
   for (int c = 1; c <= m.NComp; ++c)
-    if (!IsDonnan(m, c)) line += Sci10(At(row.obsTotals, c));
-  for (int p = 1; p <= m.NPhases; ++p) line += Sci10(m.Phases[p].Amount);
+    if (!IsDonnan(m, c)) AppendSci10(line, At(row.obsTotals, c));
+  for (int p = 1; p <= m.NPhases; ++p) AppendSci10(line, m.Phases[p].Amount);
   EndLine(out, line);
 }
 
@@ -187,8 +189,8 @@ void WriteDerRow(std::ostream& out, int k, const ResultRow& row,
 
   line += FitField(row.obs.SampleLabel, 21);
   if (!row.obs.Compute) {
-    ForDerComps(m, [&](int) { line += Sci11(0.0); });
-    ForDerComps(m, [&](int) { line += Sci11(lastLC50); });
+    ForDerComps(m, [&](int) { AppendSci11(line, 0.0); });
+    ForDerComps(m, [&](int) { AppendSci11(line, lastLC50); });
     EndLine(out, line);
     return;
   }
@@ -208,9 +210,9 @@ void WriteDerRow(std::ostream& out, int k, const ResultRow& row,
         if (c == m.DOCComp) derivative = derivative * 0.001 * 2;  // per mg C/L
       }
     }
-    line += Sci11(derivative);
+    AppendSci11(line, derivative);
   });
-  ForDerComps(m, [&](int c) { line += Sci11(At(derivativeLC50, c)); });
+  ForDerComps(m, [&](int c) { AppendSci11(line, At(derivativeLC50, c)); });
   EndLine(out, line);
 }
 

@@ -21,6 +21,10 @@ TEST(Formats, ScientificCells) {
       {0.000015, " 1.500E-05"},  {-999.0, "-9.990E+02"}, {0.0, " 0.000E+00"},
       {-0.0, " 0.000E+00"},      {1.0, " 1.000E+00"},   {123456.0, " 1.235E+05"},
       {-1.5e-7, "-1.500E-07"},   {9.9996, " 1.000E+01"}, {3e38, " 3.000E+38"},
+      // Ties of the single value round half to even, also into the next exponent.
+      {1234.5, " 1.234E+03"},    {-1235.5, "-1.236E+03"}, {9999.5, " 1.000E+04"},
+      {1.0005, " 1.000E+00"},    {1e10, " 1.000E+10"},  {1e-10, " 1.000E-10"},
+      {1.4e-45, " 1.401E-45"},   {3.4028234e38, " 3.403E+38"},
       // Beyond single precision: tiny values become 0, huge ones keep the cell's width.
       {1e-300, " 0.000E+00"},    {1e300, "       Inf"}, {-1e300, "      -Inf"},
       {std::numeric_limits<double>::quiet_NaN(), "       NaN"},
