@@ -54,14 +54,10 @@ double IonicStrength(const OrganicState& org) {
 }
 
 // Site occupation of one monodentate site or bidentate pair: the competing binders'
-// weights t_i (already in org.Index.SiteWeight) against the free site's 1. Adds the
-// bound amounts to BinderBound and returns sum f_i z_i and the occupied fraction F.
-void OccupySite(OrganicIndex& ix, double density, double weightSum, double& chargeSum,
-                double& occupied) {
-  const size_t nb = ix.Binding.size();
-  const double* weight = ix.SiteWeight.data();
-  const double* charge = ix.BinderCharge.data();
-  double* bound = ix.BinderBound.data();
+// weights t_i against the free site's 1. Adds the bound amounts to bound and returns
+// sum f_i z_i and the occupied fraction F.
+inline void OccupySite(size_t nb, const double* weight, const double* charge, double* bound,
+                       double density, double weightSum, double& chargeSum, double& occupied) {
   chargeSum = 0.0;
   occupied = 0.0;
   const double s = 1.0 + weightSum;
@@ -100,6 +96,8 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
   double* bi = ix.BinderBiFactor.data();
   double* mono = ix.BinderMonoFactor.data();
   double* weight = ix.SiteWeight.data();
+  double* bound = ix.BinderBound.data();
+  const double* charge = ix.BinderCharge.data();
   const double** K = ix.BinderK.data();
   for (size_t n = 0; n < nb; ++n) {
     const int i = ix.Binding[n];
@@ -107,7 +105,7 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
     bi[n] = biFactor[ix.Charge[i] + MaxCharge];
     mono[n] = monoFactor[ix.Charge[i] + MaxCharge];
     K[n] = db.MetalK[i][e].data();
-    ix.BinderBound[n] = 0.0;
+    bound[n] = 0.0;
   }
   double humicCharge = 0.0;
   double chargeSum = 0.0, occupied = 0.0;
@@ -123,7 +121,7 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
       weightSum += t;
     }
     const double density = db.BiDensity[e][j + 1];
-    OccupySite(ix, density, weightSum, chargeSum, occupied);
+    OccupySite(nb, weight, charge, bound, density, weightSum, chargeSum, occupied);
     // A pair free of metal holds two, one or no protons.
     const double protons =
         2 * p[k1] * p[k2] + p[k1] * (1 - p[k2]) + p[k2] * (1 - p[k1]);
@@ -138,7 +136,7 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
       weightSum += t;
     }
     const double density = db.MonoDensity[e][k];
-    OccupySite(ix, density, weightSum, chargeSum, occupied);
+    OccupySite(nb, weight, charge, bound, density, weightSum, chargeSum, occupied);
     humicCharge += density * (chargeSum + p[k] * (1 - occupied) - 1);
   }
 
@@ -147,7 +145,7 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
   org.ChargeError[e] = err * err;
   for (size_t n = 0; n < nb; ++n) {
     const int i = ix.Binding[n];
-    org.BoundPerGram[i][e] = ix.BinderBound[n];
+    org.BoundPerGram[i][e] = bound[n];
     org.Bound[i][e] = org.OMMass[e] * org.BoundPerGram[i][e];
   }
 }
@@ -212,8 +210,11 @@ SolveResult AccumulateDonnan(OrganicState& org, int e,
   }
   org.DonnanFactor[e] = R;
 
+  // Only the charges that occur are read.
   for (int z = -MaxCharge; z <= MaxCharge; ++z)
-    enrichment[z + MaxCharge] = (z == 0 || (z > 0) == (sign > 0)) ? ChargePower(R, sign * z) : 0.0;
+    if (org.Index.ChargeLive[z + MaxCharge])
+      enrichment[z + MaxCharge] =
+          (z == 0 || (z > 0) == (sign > 0)) ? ChargePower(R, sign * z) : 0.0;
   return SolveResult::Ok();
 }
 
@@ -311,7 +312,10 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
     if (entries[i].Recorded && s >= 1 && s <= model.NSpecies) ix.Outputs.emplace_back(i, s);
   }
 
-  for (int i : ix.Live) ix.MaxLiveCharge = std::max(ix.MaxLiveCharge, std::abs(ix.Charge[i]));
+  for (int i : ix.Live) {
+    ix.MaxLiveCharge = std::max(ix.MaxLiveCharge, std::abs(ix.Charge[i]));
+    ix.ChargeLive[ix.Charge[i] + MaxCharge] = true;
+  }
   for (int e = 1; e <= 2; ++e)
     ix.RadiusCubed[e] = std::pow(static_cast<double>(model.Organic.Humic[e].Radius), 3);
 

@@ -73,6 +73,7 @@ struct OrganicIndex {
   std::vector<std::pair<int, int>> Transfers;  // (component, entry)
   std::vector<std::pair<int, int>> Outputs;    // (entry, model species)
   int MaxLiveCharge = 0;                 // largest |charge| among the live entries
+  std::array<bool, 9> ChargeLive{};      // per charge z = -4..4 at [z + 4]: a live entry has it
   std::array<double, 3> RadiusCubed{};   // per humic type: molecular radius^3, m^3
   // Scratch per entry, sized once.
   std::vector<double> LogActivity;
