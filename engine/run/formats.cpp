@@ -1,7 +1,10 @@
 #include "engine/run/formats.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vesk {
@@ -39,6 +42,16 @@ double Scale10(double x, int k) {
   return x / ExactPow10[k];
 }
 
+// 10^k for k = -46..39 at [k + 46], only compared against (beyond 10^22 not exact).
+constexpr std::array<double, 86> Pow10Table = [] {
+  std::array<double, 86> t{};
+  double p = 1.0;
+  for (int k = 0; k <= 39; ++k, p *= 10.0) t[static_cast<size_t>(k + 46)] = p;
+  p = 1.0;
+  for (int k = 1; k <= 46; ++k) t[static_cast<size_t>(46 - k)] = (p /= 10.0);
+  return t;
+}();
+
 // The four significant digits (1000..9999) and the decimal exponent of a positive
 // single-precision value, rounded half to even on its exact binary value as printf's
 // "%.3e" rounds them. Worked out in double: x 10^(3-e) is off by less than 4e-12, so the
@@ -47,16 +60,18 @@ double Scale10(double x, int k) {
 // gives the same cell, so only the ties matter.)
 bool FourDigits(float v, int& digits, int& exponent) {
   const double x = v;
-  int binary = 0;
-  std::frexp(x, &binary);  // x in [2^(binary-1), 2^binary)
-  int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  const int field = static_cast<int>(std::bit_cast<uint32_t>(v) >> 23 & 0xffu);
+  int binary = field - 126;  // x in [2^(binary-1), 2^binary)
+  if (field == 0) std::frexp(x, &binary);
+  int e = ((binary - 1) * 78913) >> 18;  // floor((binary - 1) log10 2), one short at most
+  if (x >= Pow10Table[static_cast<size_t>(e + 47)]) ++e;
   double y = Scale10(x, 3 - e);
   while (y < 1000.0) y = Scale10(x, 3 - --e);
   while (y >= 10000.0) y = Scale10(x, 3 - ++e);
-  const double whole = std::floor(y);
+  const int whole = static_cast<int>(y);
   const double fraction = y - whole;
   if (std::fabs(fraction - 0.5) < 1e-9) return false;
-  digits = static_cast<int>(whole) + (fraction > 0.5 ? 1 : 0);
+  digits = whole + (fraction > 0.5 ? 1 : 0);
   if (digits == 10000) {
     digits = 1000;
     ++e;

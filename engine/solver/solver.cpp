@@ -283,9 +283,11 @@ void Newton::BuildJacobian() {
           row[j] += balance[k] * tr.MassActionCoef(b, k) * conc[k] * st_.Quantity[k];
       }
     }
+    // Most components share no species with this one: a zero sum over a positive
+    // concentration is the zero itself, without the division.
     for (int j = 1; j <= nb; ++j) {
-      const int b = tr.CompOrder[j];
-      if (conc[b] != 0.0) jac[j] = row[j] / conc[b];
+      const double c = conc[tr.CompOrder[j]];
+      if (c != 0.0) jac[j] = row[j] == 0.0 && c > 0.0 ? row[j] : row[j] / c;
     }
   }
 }
