@@ -44,14 +44,48 @@ bool ParseNumber(std::string_view text, double& value) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+LineRead ReadTextLine(std::istream& in, std::string& line) {
+  line.clear();
+  if (!in.good() || in.rdbuf() == nullptr) {
+    in.setstate(std::ios::failbit);
+    return LineRead::End;
+  }
+  std::streambuf& buf = *in.rdbuf();
+  bool nul = false;
+  for (;;) {
+    const int c = buf.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+      if (line.empty()) return LineRead::End;
+      break;
+    }
+    if (c == '\n') break;
+    // Room for the CR of a CR LF line end.
+    if (line.size() > MaxLineLength) return LineRead::TooLong;
+    if (c == '\0') nul = true;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > MaxLineLength) return LineRead::TooLong;
+  return nul ? LineRead::Nul : LineRead::Ok;
+}
+
+std::string LineFault(LineRead fault) {
+  return fault == LineRead::TooLong
+             ? "is longer than " + std::to_string(MaxLineLength) + " characters"
+             : std::string("holds a NUL character");
+}
+
 // ---------------------------------------------------------------------------
 // FieldReader
 
 bool FieldReader::NextLine(std::string& line) {
   open_ = false;
-  if (!std::getline(in_, line)) return false;
+  const LineRead read = ReadTextLine(in_, line);
+  if (read == LineRead::End) return false;
   ++line_;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (read != LineRead::Ok)
+    throw LoadError(fileName_ + ", line " + std::to_string(line_) + " " + LineFault(read) + ".");
   return true;
 }
 
@@ -374,8 +408,13 @@ SolveResult ReadParameterFile(std::istream& in, const std::string& fileName, Che
   try {
     FieldReader r(in, fileName);
     std::string line;
-    if (!r.NextLine(line) || line.find(ParameterFileHeader) == std::string::npos)
-      return SolveResult::Fail(fileName + std::string(MsgNotParameterFile));
+    // A binary file fails here too, whatever its first bytes.
+    bool header = false;
+    try {
+      header = r.NextLine(line) && line.find(ParameterFileHeader) != std::string::npos;
+    } catch (const LoadError&) {
+    }
+    if (!header) return SolveResult::Fail(fileName + std::string(MsgNotParameterFile));
     r.SkipLine("the counts");
     r.SkipLine("the counts");
     const int nComp = r.Integer("the number of components");

@@ -93,4 +93,15 @@ std::string TrimField(std::string_view text);
 // is not one.
 bool ParseNumber(std::string_view text, double& value);
 
+// Longest line the readers take, its line end excluded. Every line of these files is
+// far shorter; a longer one, or one holding a NUL character, is no text file of ours
+// (a binary file, or a device that never ends a line) and ends the read.
+inline constexpr size_t MaxLineLength = 65536;
+enum class LineRead { Ok, End, TooLong, Nul };
+// Reads one line without its end (LF or CR LF) from in, at most MaxLineLength
+// characters; End when the file has ended before the line.
+LineRead ReadTextLine(std::istream& in, std::string& line);
+// What is wrong with a line that gave TooLong or Nul, to follow "line <n> ".
+std::string LineFault(LineRead fault);
+
 }  // namespace vesk

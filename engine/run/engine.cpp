@@ -117,6 +117,15 @@ SearchProblem MakeProblem(RunContext& ctx, int k) {
 
 }  // namespace
 
+std::string ObservationNotRead(int number, const std::string& inputFileName, long line) {
+  return "Observation " + std::to_string(number) + " could not be read (input file " +
+         inputFileName + ", line " + std::to_string(line) + ").";
+}
+
+std::string ObservationNotComputed(int number, const Observation& obs) {
+  return DescribeObservation(number, obs) + " could not be computed.";
+}
+
 int SystemClock::SecondsSinceMidnight() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -249,12 +258,22 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
       console.PrintLine("Obs " + ConsoleNumber(k) + " of " + ConsoleNumber(ctx.obsCount));
     }
 
+    const long linesBefore = reader.lineNumber;
     if (SolveResult r = ReadObservation(reader, opt, model, obs, ctx.obsTotals, ctx.state);
         r.failed) {
       console.PrintLine(r.message);
+      // The reader's own texts do not say where; a file that ended has been named.
+      if (reader.lineNumber > linesBefore)
+        console.PrintLine(ObservationNotRead(k, opt.InputFileName, reader.lineNumber));
       return ExitFailure;
     }
     if (opt.InputOnly) obs.Compute = false;
+    if (obs.Compute) {
+      if (SolveResult r = CheckObservationValues(reader, opt, model, obs, k); r.failed) {
+        console.PrintLine(r.message);
+        return ExitFailure;
+      }
+    }
     if (opt.Expert) ctx.LA50 = obs.InputLA50 < 0 ? ctx.DefaultLA50 : obs.InputLA50;
     if (opt.AllToxicity) obs.ToxicityMode = true;
     ctx.state.ObservationTemp = obs.ObservationTemp;
@@ -269,6 +288,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
     }
     if (computed.failed) {
       console.PrintLine(computed.message);
+      console.PrintLine(ObservationNotComputed(k, obs));
       return ExitFailure;
     }
 
@@ -284,6 +304,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
                                                     &progress);
       if (passes.result.failed) {
         console.PrintLine(passes.result.message);
+        console.PrintLine(ObservationNotComputed(k, obs));
         return ExitFailure;
       }
       WriteDerRow(der, k, row, ctx.derivativeLC50, ctx.LastLC50);

@@ -59,6 +59,12 @@ struct RunContext {
 // gives the process exit status.
 int RunEngine(std::string_view argTail, Console& console, Clock& clock);
 
+// The line after an observation's failure that tells the user which sample it was:
+// "Observation 3 could not be read (input file river.txt, line 6)." and
+// "Observation 17 (\"River A\") could not be computed.".
+std::string ObservationNotRead(int number, const std::string& inputFileName, long line);
+std::string ObservationNotComputed(int number, const Observation& obs);
+
 // Seconds from start to end; a run that passes midnight adds a day.
 int ElapsedSeconds(int start, int end);
 

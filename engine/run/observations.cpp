@@ -4,16 +4,24 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/model/parameter_file.h"
+
 namespace vesk {
 
 namespace {
 
-// Reads one line without its end (CR LF or LF); false at the end of the file.
-bool NextLine(ObservationReader& reader, std::string& line) {
-  if (!reader.in || !std::getline(*reader.in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  ++reader.lineNumber;
-  return true;
+// Reads one line without its end (CR LF or LF); End at the end of the file.
+LineRead NextLine(ObservationReader& reader, std::string& line) {
+  if (!reader.in) return LineRead::End;
+  const LineRead read = ReadTextLine(*reader.in, line);
+  if (read != LineRead::End) ++reader.lineNumber;
+  return read;
+}
+
+// A line too long to be one of ours, or holding a NUL character (a binary file).
+SolveResult BadLine(const ObservationReader& reader, LineRead fault) {
+  return SolveResult::Fail("Input file " + reader.fileName + ", line " +
+                           std::to_string(reader.lineNumber) + " " + LineFault(fault) + ".");
 }
 
 // Length of the number at the start of text (after `skipped` leading blanks) and its
@@ -150,14 +158,19 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
   reader.nativeFormat = options.NativeFormat;
 
   std::string line;
+  LineRead read = LineRead::Ok;
   if (!reader.nativeFormat) {
-    for (int i = 0; i < SheetHeaderLines; ++i)
-      if (!NextLine(reader, line)) break;
+    for (int i = 0; i < SheetHeaderLines && read != LineRead::End; ++i) {
+      read = NextLine(reader, line);
+      if (read == LineRead::TooLong || read == LineRead::Nul) return BadLine(reader, read);
+    }
   }
-  if (!NextLine(reader, line)) {
+  if (read != LineRead::End) read = NextLine(reader, line);
+  if (read == LineRead::End) {
     return SolveResult::Fail("Input file " + fileName + " ends before its observation count (line " +
                              std::to_string(reader.lineNumber + 1) + ").");
   }
+  if (read != LineRead::Ok) return BadLine(reader, read);
 
   // The count is the first item of its line, ending at a comma, a blank or the line end.
   std::string_view rest(line);
@@ -182,8 +195,11 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
   // Headings and units (and, in a sheet file, the description). A file that ends here is
   // reported when an observation is read from it.
   const int skip = reader.nativeFormat ? NativeLinesAfterCount : SheetLinesAfterCount;
-  for (int i = 0; i < skip; ++i)
-    if (!NextLine(reader, line)) break;
+  for (int i = 0; i < skip; ++i) {
+    read = NextLine(reader, line);
+    if (read == LineRead::End) break;
+    if (read != LineRead::Ok) return BadLine(reader, read);
+  }
   return SolveResult::Ok();
 }
 
@@ -191,10 +207,14 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
                             const ChemicalModel& model, Observation& obs,
                             std::vector<double>& obsTotals, SolverState& state) {
   std::string line;
-  if (!NextLine(reader, line)) return EndsEarly(reader);
+  const LineRead read = NextLine(reader, line);
+  if (read == LineRead::End) return EndsEarly(reader);
+  if (read != LineRead::Ok) return BadLine(reader, read);
 
+  reader.fields.clear();
   if (CountSeparators(line) > MaxSeparators) return SolveResult::Fail(std::string(MsgTooManyFields));
-  const std::vector<std::string> fields = SplitFields(line);
+  reader.fields = SplitFields(line);
+  const std::vector<std::string>& fields = reader.fields;
   const int n = static_cast<int>(fields.size());
   if (n < MinFields) {
     return SolveResult::Fail(std::string(MsgTooFewFields) + " " + std::to_string(n) + ").");
@@ -257,6 +277,107 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
   }
 
   ++reader.obsRead;
+  return SolveResult::Ok();
+}
+
+namespace {
+
+// A label as shown in messages: without the quotes of a sheet-file field and its padding.
+std::string BareLabel(std::string_view label) {
+  if (label.size() >= 2 && label.front() == '"' && label.back() == '"')
+    label = label.substr(1, label.size() - 2);
+  while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+  while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
+  std::string quoted(1, '"');
+  quoted.append(label);
+  quoted += '"';
+  return quoted;
+}
+
+std::string Format(double value) {
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%g", value);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+}  // namespace
+
+std::string DescribeObservation(int number, const Observation& obs) {
+  std::string text = "Observation " + std::to_string(number) + " (";
+  if (!obs.SiteLabel.empty())
+    text += "site " + BareLabel(obs.SiteLabel) + ", sample " + BareLabel(obs.SampleLabel);
+  else
+    text += BareLabel(obs.SampleLabel);
+  return text + ")";
+}
+
+SolveResult CheckObservationValues(const ObservationReader& reader, const RunOptions& options,
+                                   const ChemicalModel& model, const Observation& obs,
+                                   int number) {
+  const std::vector<std::string>& fields = reader.fields;
+  const int n = static_cast<int>(fields.size());
+  const int offset = reader.nativeFormat ? 0 : 2;
+  std::string who = DescribeObservation(number, obs);
+  who[0] = 'o';
+  const std::string where = "Input file " + reader.fileName + ", line " +
+                            std::to_string(reader.lineNumber) + ", " + who + ": ";
+  auto fail = [&](const std::string& text) { return SolveResult::Fail(where + text); };
+
+  // The value of field i, or a message when the field holds no number at all (or a
+  // number beyond the double range).
+  double value = 0.0;
+  auto read = [&](int i, const std::string& what, std::string& message) {
+    const std::string_view text = i >= 1 && i <= n ? std::string_view(fields[i - 1]) : "";
+    if (text.empty()) {
+      message = "the line has no " + what + ".";
+      return false;
+    }
+    const Scanned scanned = ScanNumber(text);
+    value = scanned.value;
+    if (scanned.length == 0 || !std::isfinite(value)) {
+      const std::string shown = text.size() > 40 ? std::string(text.substr(0, 40)) + "..."
+                                                 : std::string(text);
+      message = "the " + what + " \"" + shown + "\" is " +
+                (scanned.length == 0 ? "not a number." : "beyond the range of numbers.");
+      return false;
+    }
+    return true;
+  };
+  auto bounded = [&](int i, const std::string& what, double low, double high,
+                     const std::string& unit) -> SolveResult {
+    std::string message;
+    if (!read(i, what, message)) return fail(message);
+    if (value < low || value > high)
+      return fail("the " + what + " " + Format(value) + unit + " is outside " + Format(low) +
+                  " to " + Format(high) + unit + ".");
+    return SolveResult::Ok();
+  };
+
+  if (SolveResult r = bounded(2 + offset, "temperature", MinTempC, MaxTempC, " C"); r.failed)
+    return r;
+  if (SolveResult r = bounded(3 + offset, "humic acid fraction", 0.0, 100.0, " %"); r.failed)
+    return r;
+  for (int c = 1; c < model.GillComp && c <= model.NComp; ++c) {
+    const int i = c + 3 + offset;
+    const std::string& name = model.Spec[c].Name;
+    SolveResult r;
+    if (c == 1) {
+      r = bounded(i, "pH", MinPH, MaxPH, "");
+    } else if (c == model.DOCComp) {
+      r = bounded(i, "DOC", 0.0, MaxDOC, " mg C/L");
+    } else {
+      std::string message;
+      if (!read(i, name + " value", message)) return fail(message);
+      if (c == model.MetalComp && value <= MetalNotGiven) continue;
+      if (value < 0) return fail("the " + name + " value " + Format(value) + " mol/L is negative.");
+      r = bounded(i, name + " value", 0.0, MaxConcentration, " mol/L");
+    }
+    if (r.failed) return r;
+  }
+  if (options.Expert) {
+    std::string message;
+    if (!read(model.GillComp + 3 + offset, "LA50", message)) return fail(message);
+  }
   return SolveResult::Ok();
 }
 

@@ -49,6 +49,7 @@ struct ObservationReader {
   long lineNumber = 0;   // lines consumed so far
   int obsCount = 0;
   int obsRead = 0;
+  std::vector<std::string> fields;  // of the last observation line read
 };
 
 // Reads the header of the observation file up to the first observation line and gives
@@ -69,6 +70,27 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
                             std::vector<double>& obsTotals, SolverState& state);
+
+// Bounds of the values of an observation that is solved. The file format itself sets
+// none; these keep out what no water has and what the chemistry cannot take (the
+// mass balances of a negative total, an ionic strength beyond any activity model).
+inline constexpr double MinPH = 0.0, MaxPH = 14.0;
+inline constexpr double MinTempC = 0.0, MaxTempC = 100.0;
+inline constexpr double MaxConcentration = 10.0;  // mol/L
+inline constexpr double MaxDOC = 1000.0;           // mg C/L
+
+// "Observation 17 (\"River A\")", or with a site label (sheet file)
+// "Observation 17 (site \"Upper\", sample \"River A\")"; labels without their quotes
+// and padding.
+std::string DescribeObservation(int number, const Observation& obs);
+
+// Checks the values of the observation just read (number `number`) before it is solved:
+// each a number, pH, temperature and humic fraction within their bounds, every
+// concentration 0 or above and within its bound (a metal marked as not given passes),
+// and in expert mode a finite LA50. The message names the file, line and observation.
+SolveResult CheckObservationValues(const ObservationReader& reader, const RunOptions& options,
+                                   const ChemicalModel& model, const Observation& obs,
+                                   int number);
 
 // Fields of a line, separators blank and comma. A double quote starts a quoted field
 // that runs to the next double quote and keeps both quotes; separators inside it belong

@@ -105,11 +105,14 @@ struct Tail {
 };
 
 // One line of the script file without its line end; empty when the file has ended.
-std::string ReadScriptLine(std::istream& in) {
-  std::string line;
-  if (!std::getline(in, line)) return {};
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+// False for a line no script holds (too long, or with a NUL character: a binary file).
+bool ReadScriptLine(std::istream& in, std::string& line, LineRead& fault) {
+  const LineRead read = ReadTextLine(in, line);
+  if (read == LineRead::TooLong || read == LineRead::Nul) {
+    fault = read;
+    return false;
+  }
+  return true;
 }
 
 ParsedCommandLine Fail(std::string message) {
@@ -164,9 +167,16 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     if (!FileExists(scriptName))
       return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
     std::ifstream script(scriptName, std::ios::binary);
-    o.ParameterFileName = TrimField(ReadScriptLine(script));
-    o.InputFileName = TrimField(ReadScriptLine(script));
-    o.OptionText = UpperCase(ReadScriptLine(script));
+    std::string lines[3];
+    for (int i = 0; i < 3; ++i) {
+      LineRead fault = LineRead::Ok;
+      if (!ReadScriptLine(script, lines[i], fault))
+        return Fail("Script file " + scriptName + ", line " + std::to_string(i + 1) + " " +
+                    LineFault(fault) + ".");
+    }
+    o.ParameterFileName = TrimField(lines[0]);
+    o.InputFileName = TrimField(lines[1]);
+    o.OptionText = UpperCase(lines[2]);
     t.scan = t.upper = t.typed = o.OptionText;
     o.ScriptUsed = true;
   }

@@ -134,7 +134,11 @@ SolveResult Newton::SetInitialValues() {
       }
     } else if (i <= tr.NActive) {
       if (conc[h] == 0.0) {
-        if (total == 0.0)
+        // An ion of the organic binding database gets its free value from the organic
+        // calculation, which reads a zero total as the ion's absence.
+        const bool organicIon = h > 1 && h < static_cast<int>(m_.EntryOfComp.size()) &&
+                                m_.EntryOfComp[h] != 0;
+        if (total == 0.0 && !organicIon)
           return SolveResult::Fail(std::string(ZeroFixedPrefix) + m_.Spec[h].Name +
                                    ZeroFixedSuffix);
         conc[h] = total / qty;

@@ -329,7 +329,9 @@ TEST_F(ProgramTest, VeryQuietRunWritesTheElapsedFile) {
   Write("short.txt", EngineInput({std::string("a ") + ModHard, "b, 20, 10"}));
   const Result failed = Run("copper-reference.dat short.txt /QQ");
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.output, "Too few data fields in input file ( 3).\n");
+  EXPECT_EQ(failed.output,
+            "Too few data fields in input file ( 3).\n"
+            "Observation 2 could not be read (input file short.txt, line 5).\n");
   EXPECT_FALSE(fs::exists(dir_ / "elapsed"));
   EXPECT_EQ(Lines("short.sim").size(), 4u);
   EXPECT_EQ(Lines("short.det").size(), 3u);
@@ -390,7 +392,7 @@ TEST_F(ProgramTest, ExpertLA50OfZeroEndsTheRunNamingTheObservation) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output,
             "Obs  1  of  2 \nObs  2  of  2 \nObservation 2 (b): the LA50 is 0 nmol/g wet, so "
-            "there is no LC50 to search for.\n");
+            "there is no LC50 to search for.\nObservation 2 (\"b\") could not be computed.\n");
   const std::vector<std::string> sim = Lines("expert.sim");
   ASSERT_EQ(sim.size(), 4u);
   // The first observation's own LA50 of 3.5 nmol/g wet was matched.
