@@ -53,7 +53,16 @@ LineRead ReadTextLine(std::istream& in, std::string& line) {
   std::streambuf& buf = *in.rdbuf();
   bool nul = false;
   for (;;) {
-    const int c = buf.sbumpc();
+    int c;
+    try {
+      c = buf.sbumpc();
+    } catch (const std::exception&) {
+      // A file that cannot be read (a folder, a device error) ends like an empty one,
+      // as a stream's own line reading would end it.
+      in.setstate(std::ios::badbit);
+      line.clear();
+      return LineRead::End;
+    }
     if (c == std::char_traits<char>::eof()) {
       in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
       if (line.empty()) return LineRead::End;
@@ -424,12 +433,22 @@ SolveResult ReadParameterFile(std::istream& in, const std::string& fileName, Che
     r.EndRecord("the counts");
     if (nComp < 1 || nSpecies < 0 || nPhases < 0 || nLists < 0)
       r.Fail("the counts must not be negative and the model needs at least one component.");
+    // The message of the last failing check, then where and by how much.
     std::string_view limitMessage;
-    if (nComp > MaxComp) limitMessage = MsgTooManyComponents;
-    if (nComp + nSpecies > MaxSpecies) limitMessage = MsgTooManySpecies;
-    if (nPhases > MaxPhases) limitMessage = MsgTooManyPhases;
-    if (nLists > MaxLists) limitMessage = MsgTooManyLists;
-    if (!limitMessage.empty()) return SolveResult::Fail(std::string(limitMessage));
+    std::string detail;
+    auto check = [&](bool over, std::string_view message, int count, const char* what, int limit) {
+      if (!over) return;
+      limitMessage = message;
+      detail = std::to_string(count) + " " + what + ", at most " + std::to_string(limit) + ".";
+    };
+    check(nComp > MaxComp, MsgTooManyComponents, nComp, "components", MaxComp);
+    check(nComp + nSpecies > MaxSpecies, MsgTooManySpecies, nComp + nSpecies,
+          "species with the components", MaxSpecies);
+    check(nPhases > MaxPhases, MsgTooManyPhases, nPhases, "phases", MaxPhases);
+    check(nLists > MaxLists, MsgTooManyLists, nLists, "lists", MaxLists);
+    if (!limitMessage.empty())
+      return SolveResult::Fail(std::string(limitMessage) + "\n" + fileName + ", line " +
+                               std::to_string(r.Line()) + ": " + detail);
 
     ChemicalModel m;
     ResizeModel(m, nComp, nComp + nSpecies, nPhases, nLists);

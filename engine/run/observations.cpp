@@ -167,8 +167,10 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
   }
   if (read != LineRead::End) read = NextLine(reader, line);
   if (read == LineRead::End) {
+    // The count stands on line 1, or on line 20 of a sheet file, however early it ends.
+    const int countLine = reader.nativeFormat ? 1 : SheetHeaderLines + 1;
     return SolveResult::Fail("Input file " + fileName + " ends before its observation count (line " +
-                             std::to_string(reader.lineNumber + 1) + ").");
+                             std::to_string(countLine) + ").");
   }
   if (read != LineRead::Ok) return BadLine(reader, read);
 

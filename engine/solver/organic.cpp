@@ -346,10 +346,8 @@ void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, Orga
   org.T = state.ObservationTemp;
 
   for (const auto& [j, i] : ix.Transfers) {
+    org.EntryActivity[i] = state.Gamma[j] * state.SpeciesConc[j];
     org.EntryTotal[i] = state.CompTotal[j] / state.Quantity[j];
-    // A zero total is an absent ion: no activity, so no complex or bound form of it
-    // (the solver's start value of a component without a total is no activity).
-    org.EntryActivity[i] = org.EntryTotal[i] == 0.0 ? 0.0 : state.Gamma[j] * state.SpeciesConc[j];
   }
 
   const double doc = model.DOCComp > 0 ? state.CompTotal[model.DOCComp] : 0.0;

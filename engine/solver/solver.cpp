@@ -127,17 +127,18 @@ SolveResult Newton::SetInitialValues() {
     if (h <= 0 || h > m_.NComp) continue;
     const double total = st_.CompTotal[h];
     const double qty = st_.Quantity[h];
+    // An ion of the organic binding database gets its free value from the organic
+    // calculation, which takes the value it starts from as the ion's activity: with a
+    // zero total the ion is absent and starts at 0, not at a made-up concentration.
+    const bool organicIon =
+        h > 1 && h < static_cast<int>(m_.EntryOfComp.size()) && m_.EntryOfComp[h] != 0;
     if (i <= tr.NBalance) {
       if (conc[h] <= 0.0) {
         conc[h] = std::fabs(total / (qty * 1000.0));
-        if (conc[h] == 0.0) conc[h] = ZeroTotalStart;
+        if (conc[h] == 0.0 && !organicIon) conc[h] = ZeroTotalStart;
       }
     } else if (i <= tr.NActive) {
       if (conc[h] == 0.0) {
-        // An ion of the organic binding database gets its free value from the organic
-        // calculation, which reads a zero total as the ion's absence.
-        const bool organicIon = h > 1 && h < static_cast<int>(m_.EntryOfComp.size()) &&
-                                m_.EntryOfComp[h] != 0;
         if (total == 0.0 && !organicIon)
           return SolveResult::Fail(std::string(ZeroFixedPrefix) + m_.Spec[h].Name +
                                    ZeroFixedSuffix);

@@ -291,7 +291,7 @@ TEST(OpenObservationFile, BadCountLines) {
        "Input file river.txt, line 1: the observation count 40000 is above the limit of 32767."},
       {true, "", "Input file river.txt ends before its observation count (line 1)."},
       {false, "2.0.0\r\n13 0\r\n\r\n\r\n13 25000\r\n",
-       "Input file river.txt ends before its observation count (line 6)."},
+       "Input file river.txt ends before its observation count (line 20)."},
       {false, [] { std::string s; for (int i = 0; i < 19; ++i) s += "h\n"; return s + "many\n"; }(),
        "Input file river.txt, line 20: the observation count \"many\" is not a number."},
   };
