@@ -109,6 +109,9 @@ SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
   const double gillTotal = p.obsTotals[model.GillComp];
 
   if (p.toxicityMode && lastLC50 > 0) metal = lastLC50;
+  // The steps scale the trial total, so a search cannot move from a total of 0: it
+  // starts where one for a metal not given starts.
+  if (p.toxicityMode && p.compute && !(metal > 0)) metal = SearchStartWithoutMetal;
   LoadTotals(model, p.obsTotals, p.state);
   if (!p.compute) return out;
   if (!(p.la50 > 0)) {

@@ -17,6 +17,8 @@ namespace vesk {
 inline constexpr double SearchTolerance = 0.001;
 // Steps after which a search that has not converged gives up.
 inline constexpr int MaxSearchSteps = 200;
+// Start of a search whose observation gives a metal total of 0 (mol/L).
+inline constexpr double SearchStartWithoutMetal = 1e-08;
 
 // The step rule's memory within one search. Once bracketed, XA is the latest trial with
 // an error of zero or above (too much metal), XB the latest with a negative error.

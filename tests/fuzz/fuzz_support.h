@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,22 @@ inline constexpr const char* OneWater =
     "w, 20, 10, 7.5, 2e-7, 2.0, 0.0003485, 0.0004985, 0.0011428, 5.37e-05, 0.000847, "
     "5.37e-05, 0.0011428, 1e-09\r\n";
 
+// A solve that reports success must leave every species at a finite concentration of 0
+// or more; anything else would be a wrong answer given without a word.
+inline void CheckSolved(const ChemicalModel& model, const SolverState& state, const SolveResult& r) {
+  if (r.failed) {
+    if (r.message.empty()) abort();
+    return;
+  }
+  for (int s = 1; s <= model.NSpecies; ++s) {
+    const double c = state.SpeciesConc[s];
+    if (!std::isfinite(c) || c < 0) {
+      std::fprintf(stderr, "species %d (%s) solved to %g\n", s, model.Spec[s].Name.c_str(), c);
+      abort();
+    }
+  }
+}
+
 // After a successful load: the engine's special lookups, then one speciation solve.
 inline void SolveOneWater(ChemicalModel& model, const std::string& name) {
   if (FindSpecialSpecies(model, name).failed) return;
@@ -91,7 +108,7 @@ inline void SolveOneWater(ChemicalModel& model, const std::string& name) {
   if (ReadObservation(reader, options, model, obs, totals, *state).failed) return;
   if (CheckObservationValues(reader, options, model, obs, 1).failed) return;
   LoadTotals(model, totals, *state);
-  SolveSpeciation(model, *state, *org, nullptr);
+  CheckSolved(model, *state, SolveSpeciation(model, *state, *org, nullptr));
 }
 
 }  // namespace vesk::fuzz

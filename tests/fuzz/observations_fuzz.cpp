@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state->ObservationTemp = obs.ObservationTemp;
     state->HAFraction = obs.HAFraction;
     LoadTotals(model, totals, *state);
-    SolveSpeciation(model, *state, *org, nullptr);
+    fuzz::CheckSolved(model, *state, SolveSpeciation(model, *state, *org, nullptr));
     solved = true;
   }
   return 0;

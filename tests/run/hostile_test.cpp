@@ -301,6 +301,22 @@ TEST_F(HostileRun, UnsolvedRowsAreNotChecked) {
 // ---------------------------------------------------------------------------
 // Zero totals
 
+// With /L a metal given as 0 is searched for like a metal not given: the search cannot
+// scale a trial total of 0.
+TEST_F(HostileRun, ToxicitySearchFromAMetalOfZero) {
+  // The metal of 0 first: later searches start from the last LC50 found.
+  Write("metal.txt", EngineInput({Water(kWaterA, "2e-7", "0"), Water(kWaterA, "2e-7", "-999")}));
+  const Result run = Run("cu.dat metal.txt /L /Q");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::istringstream sim(Read("metal.sim"));
+  std::vector<double> lc50;
+  for (std::string line; std::getline(sim, line);)
+    if (line.size() > 71 && line.substr(42, 4) == "LC50") lc50.push_back(std::stod(line.substr(60, 11)));
+  ASSERT_EQ(lc50.size(), 2u);
+  EXPECT_GT(lc50[0], 0.0);
+  EXPECT_NEAR(lc50[1], lc50[0], lc50[0] * 2e-3);
+}
+
 // Cells of the .det file by species name, for each data row.
 std::vector<std::map<std::string, double>> DetRows(const std::string& det) {
   std::vector<std::string> lines;
