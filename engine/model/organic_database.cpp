@@ -240,6 +240,16 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
       if (complete) {
         if (X < 101) {
           e.ModelSpecies = x.Find(e.EntryName);
+          // Entry 1 is the hydrogen ion, the model's component 1: the calculation takes its
+          // activity from the pH and gives its concentration back. Any other entry naming
+          // component 1, or entry 1 naming another species, would overwrite a species with
+          // a value computed for something else.
+          if (X != HydrogenEntry && e.ModelSpecies == 1)
+            fail("entry " + std::to_string(X) + " (" + e.EntryName +
+                 ") names the model's first component, the hydrogen ion, which is entry 1.");
+          if (X == HydrogenEntry && e.ModelSpecies > 1)
+            fail("entry 1, the hydrogen ion, names " + e.EntryName +
+                 ", which is not the model's first component " + x.Row(1).S.Name + ".");
         } else {
           Species sp;
           sp.Name = e.EntryName;

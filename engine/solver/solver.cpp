@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/model/phases.h"
@@ -20,6 +21,8 @@ constexpr const char* ZeroFixedPrefix =
 constexpr const char* ZeroFixedSuffix = ").";
 constexpr const char* StateMismatchMessage =
     "The solver's tables are not sized for the loaded model.";
+// Followed by the species name, its value and ").".
+constexpr const char* UndefinedConcPrefix = "The solve ended with an undefined concentration of ";
 
 constexpr double GasConstant = 8.314;  // J/(mol K)
 constexpr double ZeroTotalStart = 1.0e-5;
@@ -360,6 +363,17 @@ SolveResult Newton::Run(bool runOrganic) {
     if (n > maxIter) return SolveResult::Fail(IterationsMessage);
   } while (!converged || damping.Retry);
 
+  // An infinite or undefined term drops out of the convergence test (its relative error
+  // is undefined), so a solve can pass with it: never report such a solution.
+  for (int s = 1; s <= m_.NSpecies; ++s) {
+    const double c = st_.SpeciesConc[s];
+    if (!(c >= 0.0) || std::isinf(c)) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%g", c);
+      return SolveResult::Fail(std::string(UndefinedConcPrefix) + m_.Spec[s].Name + " (" + value +
+                               ").");
+    }
+  }
   Finish(n);
   return SolveResult::Ok();
 }

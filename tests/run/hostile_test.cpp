@@ -164,6 +164,15 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
       {"a log K beyond single precision", "cu.dat",
        [](const std::string& t) { return Replace(t, "1, 7.4, 0", "1, 74, 0"); },
        {"cu.dat, line 20: log K of species Gill-Cu gives a constant beyond"}, -1},
+      {"a species whose mass action overflows", "cu.dat",
+       [](const std::string& t) {
+         // Uncharged and made of fixed-activity components only, so no mass balance sees it.
+         return Replace(Replace(t, "12, 6, 0, 0", "12, 7, 0, 0"), "Linked lists",
+                        "CaX, 0, 1, 0, 0, -100, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 298.15, "
+                        "0\r\nLinked lists");
+       },
+       {"The solve ended with an undefined concentration of CaX (inf).",
+        "Observation 1 (\"a\") could not be computed."}, 0},
       {"a binary file", "cu.dat", [&](const std::string&) { return nul + "\x7f" "ELF" + nul; },
        {"cu.dat is not a TALVEN/COLUMN data file."}, -1},
       // Organic binding database.
@@ -174,6 +183,10 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
        [](const std::string& t) { return Replace(t, "Number of entries, 72", "Number of entries, 30000"); },
        {"VESK_Organic.db: the file ends after line 78, before the entry number of entry record 73"},
        -1},
+      {"database naming the hydrogen ion under another number", kDatabase,
+       [](const std::string& t) { return Replace(t, "\n1, H, 1,", "\n2, H, 1,"); },
+       {"VESK_Organic.db, line 7: entry 2 (H) names the model's first component, the hydrogen "
+        "ion, which is entry 1."}, -1},
       {"database with a NUL byte", kDatabase,
        [&](const std::string& t) { return Replace(t, "Donnan", "Don" + nul + "nan"); },
        {"VESK_Organic.db, line 4 holds a NUL character."}, -1},
