@@ -158,15 +158,18 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
     auto newNumber = [&](int s) { return s > fileComp ? s + moved : s; };
     Expansion x(dbName, nComp);
 
-    // The file's components, the site components, then the file's species.
-    for (int c = 1; c <= fileComp; ++c) {
-      SpeciesRow& row = x.Add(f.Spec[c], 0);
+    // A species of the file with all its fields, its list head renumbered.
+    auto addFileSpecies = [&](int s) {
+      SpeciesRow& row = x.Add(f.Spec[s], 0);
       row.S.ListHead = row.S.ListHead ? newNumber(row.S.ListHead) : 0;
       for (int k = 1; k <= fileComp; ++k) {
-        row.React[k] = f.ReactionCoef(c, k);
-        row.Bal[k] = f.BalanceCoef(c, k);
+        row.React[k] = f.ReactionCoef(s, k);
+        row.Bal[k] = f.BalanceCoef(s, k);
       }
-    }
+    };
+
+    // The file's components, the site components, then the file's species.
+    for (int c = 1; c <= fileComp; ++c) addFileSpecies(c);
     for (int t = 0; t < OrganicSiteCount; ++t) {
       Species sp;
       sp.Name = OrganicSiteNames[t];
@@ -180,14 +183,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
       row.React[fileComp + 1 + t] = 1.0f;
       row.Bal[fileComp + 1 + t] = 1.0f;
     }
-    for (int s = fileComp + 1; s <= f.NSpecies; ++s) {
-      SpeciesRow& row = x.Add(f.Spec[s], 0);
-      row.S.ListHead = row.S.ListHead ? newNumber(row.S.ListHead) : 0;
-      for (int k = 1; k <= fileComp; ++k) {
-        row.React[k] = f.ReactionCoef(s, k);
-        row.Bal[k] = f.BalanceCoef(s, k);
-      }
-    }
+    for (int s = fileComp + 1; s <= f.NSpecies; ++s) addFileSpecies(s);
 
     // Deprotonated sites: site component - H+, K = 10^-pK of the site.
     for (int t = 0; t < OrganicSiteCount; ++t) {
