@@ -15,6 +15,14 @@ std::size_t SkipLineEnd(std::string_view text, std::size_t i) {
   return i + 1;
 }
 
+// Blanks removed at both ends, without a copy.
+std::string_view TrimmedView(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return text.substr(b, e - b);
+}
+
 bool IsParamColumn(int column) { return column >= FirstParamColumn; }
 
 // The part of a selection that lies on editable cells; false when nothing does.
@@ -67,7 +75,7 @@ std::string ClipboardText(const ClipboardBlock& block) {
   for (int row = 0; row < block.Rows; ++row) {
     for (int column = 0; column < block.Columns; ++column) {
       if (column > 0) text.push_back('\t');
-      text += Trim(block.At(row, column));
+      text += TrimmedView(block.At(row, column));
     }
     text += "\r\n";
   }
