@@ -14,6 +14,8 @@ constexpr std::string_view DegreesK = "\xC2\xB0""K";
 constexpr double FahrenheitScale = 1.8;
 constexpr double FahrenheitOffset = 32.0;
 constexpr double KelvinOffset = 273.15;
+// The pH column finds its units under the hydrogen ion.
+constexpr std::string_view HydrogenComponent = "H";
 
 // Range limits of the carbon column in base units before its unit factor: alkalinity in mg/L
 // CaCO3 (halved and scaled for meq/L), DIC in mol/L.
@@ -112,7 +114,12 @@ UnitsDialog OpenUnitsDialog(SheetDocument& doc, const UnitsMaster& units, bool f
   UnitsDialog dialog;
   dialog.Units = units;
   const std::string carbonHeading = CarbonHeading(doc.Carbon.CarbonInput);
-  dialog.BoxTitle = fromCarbonOption ? UnitsBoxTitleFor + carbonHeading : UnitsBoxTitle;
+  if (fromCarbonOption) {
+    dialog.BoxTitle = UnitsBoxTitleFor;
+    dialog.BoxTitle.append(carbonHeading);
+  } else {
+    dialog.BoxTitle = UnitsBoxTitle;
+  }
   for (int column = FirstParamColumn; column <= doc.LastColumn(); ++column) {
     if (doc.LA50Column != 0 && column == doc.LA50Column) continue;
     const int id = doc.IdOfColumn(column);
@@ -126,7 +133,7 @@ UnitsDialog OpenUnitsDialog(SheetDocument& doc, const UnitsMaster& units, bool f
       e.Component = carbonHeading;
     } else if (id == doc.Ids.ParPH) {
       e.Label = heading;
-      e.Component = "H";
+      e.Component = std::string(HydrogenComponent);
     } else {
       e.Label = id == doc.Ids.ParTemp ? std::string("Temperature") : heading;
       e.Component = heading;

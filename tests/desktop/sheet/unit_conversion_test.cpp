@@ -328,7 +328,7 @@ TEST_F(UnitConversion, AnswerCancelChangesNothing) {
 }
 
 TEST_F(UnitConversion, CancelInTheUnitsWindowReturnsToThePreviousCarbonOption) {
-  CarbonOptionResult result = ApplyCarbonOption(doc, 0);
+  ApplyCarbonOption(doc, 0);
   ASSERT_EQ(doc.At(0, doc.Param(doc.Ids.ParCarbon).Column).Text, "DIC");
   CancelUnitsDialog(doc);
   EXPECT_EQ(doc.Carbon.CarbonInput, 1);
@@ -374,7 +374,7 @@ TEST_F(UnitConversion, NewCarbonOptionAsksOnlyWhenTheCarbonColumnHoldsData) {
   EXPECT_EQ(At(2, doc.Ids.ParCa).Text, "10");
 
   Put(2, doc.Ids.ParCarbon, "0.001");
-  CarbonOptionResult withData = ApplyCarbonOption(doc, 1);
+  ApplyCarbonOption(doc, 1);
   EXPECT_EQ(ConversionQuestion(doc),
             "Convert existing data to new units? (Please note that alkalinity for observations "
             "with DIC data but lacking pH will be set to 0)");
