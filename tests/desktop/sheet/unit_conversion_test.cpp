@@ -180,7 +180,7 @@ TEST_F(UnitConversion, ConcentrationsFollowTheFactorsOfTheirUnits) {
   } cases[] = {
       {"Ca mg/L to mmol/L", doc.Ids.ParCa, "40.078", "mmol/L", "1.", 1000},
       {"Cu ug/L to umol/L", doc.Ids.ParMetal, "127.092", "umol/L", "2.", 1e6},
-      {"Na mg/L to mol/L, small", doc.Ids.ParNa, "2.299", "mol/L", "1.E-4", 1},
+      {"Na mg/L to mol/L, small", doc.Ids.ParNa, "1.1495", "mol/L", "5.E-5", 1},
       {"Na mg/L to ug/L, large", doc.Ids.ParNa, "22.99", "ug/L", "2.299E+4", 22.99e6},
       {"HA % to fraction", doc.Ids.ParHA, "50", "fraction", "0.5", 0.01},
   };
