@@ -44,4 +44,12 @@ int FindEntry(const OrganicDatabase& db, std::string_view name) {
   return 0;
 }
 
+std::vector<int> InputComponents(const ChemicalModel& model) {
+  const int last = model.FileComp > 0 ? model.FileComp : model.GillComp - 1;
+  std::vector<int> comps;
+  for (int c = 1; c <= last && c <= model.NComp; ++c)
+    if (c != model.GillComp) comps.push_back(c);
+  return comps;
+}
+
 }  // namespace vesk

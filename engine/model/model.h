@@ -261,4 +261,11 @@ int FindSpecies(const ChemicalModel& model, std::string_view name);
 // First entry 1..MaxEntries whose EntryName equals name exactly; 0 when none.
 int FindEntry(const OrganicDatabase& db, std::string_view name);
 
+// The components an observation line gives values for, in the order of the line: the
+// parameter file's components other than the gill site (the organism's, not the
+// water's), in file order. Components the file lists after the gill come after those
+// before it, as the desktop writes its columns. A model built without the organic
+// expansion (FileComp 0) gives the components before the gill.
+std::vector<int> InputComponents(const ChemicalModel& model);
+
 }  // namespace vesk

@@ -1,5 +1,7 @@
 #include "engine/run/console.h"
 
+#include "engine/run/formats.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,14 +36,31 @@ void StreamConsole::MoveTo(int row, int column) {
   column_ = column;
 }
 
+namespace {
+
+// Texts reach the screen with their control characters, line breaks apart, shown as '?':
+// a message may quote a label or a field from a file, which must not drive the terminal.
+void WriteShown(std::ostream& out, std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || !IsControlChar(text[i])) continue;
+    out << text.substr(start, i - start) << '?';
+    start = i + 1;
+  }
+  out << text.substr(start);
+}
+
+}  // namespace
+
 void StreamConsole::Print(std::string_view text) {
-  out_ << text;
+  WriteShown(out_, text);
   column_ += static_cast<int>(text.size());
   if (ansi_) out_.flush();
 }
 
 void StreamConsole::PrintLine(std::string_view text) {
-  out_ << text << '\n';
+  WriteShown(out_, text);
+  out_ << '\n';
   ++row_;
   column_ = 1;
   out_.flush();

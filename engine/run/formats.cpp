@@ -113,6 +113,13 @@ void WriteSci10(char* cell, float v) {
 
 }  // namespace
 
+std::string PrintableText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (IsControlChar(c)) c = '?';
+  return out;
+}
+
 std::string FitField(std::string_view text, int width) {
   std::string s(text.substr(0, static_cast<size_t>(width)));
   s.resize(static_cast<size_t>(width), ' ');

@@ -13,6 +13,12 @@ namespace vesk {
 
 // text left-justified in width characters: padded with blanks or cut to its first width.
 std::string FitField(std::string_view text, int width);
+// text with every control character (below 32, and 127) replaced by '?': a label read
+// from a file can then neither drive a terminal nor end a fixed-column row early.
+std::string PrintableText(std::string_view text);
+inline constexpr bool IsControlChar(char c) {
+  return static_cast<unsigned char>(c) < 32 || c == '\x7f';
+}
 // Base-10 logarithm in single precision; a value that is 0 in single precision counts as 1.
 float Log10Safe(double x);
 // Scientific, a blank then Sci10: 0.000015 -> "  1.500E-05" (" ##.###^^^^").

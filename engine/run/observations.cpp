@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/model/parameter_file.h"
+#include "engine/run/formats.h"
 
 namespace vesk {
 
@@ -55,7 +56,11 @@ Scanned ScanNumber(std::string_view text) {
       break;
     }
   }
-  if (mantissaDigits == 0) return {};
+  // The desktop writes a zero in scientific notation as ".E+0": a point without digits
+  // reads as 0 when an exponent follows.
+  const bool bareZero = mantissaDigits == 0 && point;
+  if (mantissaDigits == 0 && !bareZero) return {};
+  if (bareZero) digits = "0";
   if (j < text.size() && (text[j] == 'E' || text[j] == 'e' || text[j] == 'D' || text[j] == 'd')) {
     size_t k = j + 1;
     std::string exponent = "e";
@@ -68,7 +73,11 @@ Scanned ScanNumber(std::string_view text) {
     if (k > firstDigit) {
       digits += exponent;
       j = k;
+    } else if (bareZero) {
+      return {};
     }
+  } else if (bareZero) {
+    return {};
   }
   double value = 0.0;
   const char* first = digits.data();
@@ -83,8 +92,17 @@ Scanned ScanNumber(std::string_view text) {
   return {j, value};
 }
 
-std::string Where(const ObservationReader& reader) {
-  return "Input file " + reader.fileName + ", line " + std::to_string(reader.lineNumber) + ": ";
+std::string Located(const ObservationReader& reader) {
+  return "Input file " + reader.fileName + ", line " + std::to_string(reader.lineNumber);
+}
+
+std::string Where(const ObservationReader& reader) { return Located(reader) + ": "; }
+
+// How an input component's value is named in messages.
+std::string InputName(const ChemicalModel& model, int c) {
+  if (c == 1) return "pH";
+  if (c == model.DOCComp) return "DOC";
+  return model.Spec[c].Name + " value";
 }
 
 SolveResult EndsEarly(const ObservationReader& reader) {
@@ -205,6 +223,36 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
   return SolveResult::Ok();
 }
 
+namespace {
+
+// What the fields of an observation line hold, for the message of a line whose field
+// count is not the model's: "a label, temperature, humic acid, 11 input components".
+std::string FieldsExpected(bool nativeFormat, size_t inputs, bool expert) {
+  std::string text = nativeFormat ? "a label" : "a flag, a site and a sample label";
+  text += ", temperature, humic acid, " + std::to_string(inputs) + " input component" +
+          (inputs == 1 ? "" : "s");
+  if (expert) text += " and the LA50";
+  return text;
+}
+
+// The run names the file and line on the next line of its report.
+std::string FieldCountMessage(const ObservationReader& reader, int found, int expected,
+                              size_t inputs, bool expert) {
+  return "The line has " + std::to_string(found) + " field" + (found == 1 ? "" : "s") +
+         " where the model reads " + std::to_string(expected) + " (" +
+         FieldsExpected(reader.nativeFormat, inputs, expert) +
+         "). Blanks and commas both separate fields and a run of them counts once, so a "
+         "label with a blank or comma outside double quotes, a decimal comma or an empty "
+         "cell moves every later value.";
+}
+
+// A field shown in a message: cut when long, control characters as '?'.
+std::string ShownField(std::string_view text) {
+  return text.size() > 40 ? PrintableText(text.substr(0, 40)) + "..." : PrintableText(text);
+}
+
+}  // namespace
+
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
                             std::vector<double>& obsTotals, SolverState& state) {
@@ -213,49 +261,81 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
   if (read == LineRead::End) return EndsEarly(reader);
   if (read != LineRead::Ok) return BadLine(reader, read);
 
-  reader.fields.clear();
-  if (CountSeparators(line) > MaxSeparators) return SolveResult::Fail(std::string(MsgTooManyFields));
+  // Every field of the line has its place: one more or one less moves the later values
+  // into other columns, where they may still look plausible.
+  const std::vector<int> inputs = InputComponents(model);
+  const int offset = reader.nativeFormat ? 0 : 2;
+  const int la50Field = 4 + offset + static_cast<int>(inputs.size());
+  const int expected = la50Field - 1 + (options.Expert ? 1 : 0);
   reader.fields = SplitFields(line);
   const std::vector<std::string>& fields = reader.fields;
   const int n = static_cast<int>(fields.size());
-  if (n < MinFields) {
-    return SolveResult::Fail(std::string(MsgTooFewFields) + " " + std::to_string(n) + ").");
-  }
+  auto countFault = [&](std::string first) {
+    if (!first.empty()) first += '\n';
+    return SolveResult::Fail(first + FieldCountMessage(reader, n, expected, inputs.size(),
+                                                       options.Expert));
+  };
+  if (CountSeparators(line) > MaxSeparators) return countFault(std::string(MsgTooManyFields));
+  if (n < MinFields)
+    return countFault(std::string(MsgTooFewFields) + " " + std::to_string(n) + ").");
+  if (options.Expert && n == expected - 1) return countFault(std::string(MsgNoLA50Column));
+  if (n != expected) return countFault("");
+
   auto field = [&](int i) -> std::string_view {
     return i >= 1 && i <= n ? std::string_view(fields[i - 1]) : std::string_view();
   };
-  auto value = [&](int i) { return LeadingNumber(field(i)); };
+
+  // The sheet file puts the validity flag and the site label before the engine's fields.
+  if (reader.nativeFormat) {
+    obs.Compute = true;
+  } else {
+    obs.Compute = field(1).find('T') != std::string_view::npos;
+    obs.SiteLabel = PrintableText(field(2));
+  }
+  obs.SampleLabel = PrintableText(field(1 + offset));
+
+  // A value is the whole field: "7,5" has been split already, but "7.5.1", "20C" or
+  // "1e-6 M" would otherwise be read as their leading number.
+  const int number = reader.obsRead + 1;
+  std::string notNumber;
+  auto value = [&](int i, const std::string& what) {
+    const std::string_view text = field(i);
+    const Scanned scanned = ScanNumber(text);
+    if (scanned.length != text.size() && notNumber.empty()) {
+      std::string who = DescribeObservation(number, obs);
+      who[0] = 'o';
+      notNumber = Located(reader) + ", " + who + ": the " +
+                  what + " \"" + ShownField(text) + "\" is not a number.";
+    }
+    return scanned.value;
+  };
 
   if (obsTotals.size() < static_cast<size_t>(model.NComp) + 1)
     obsTotals.resize(static_cast<size_t>(model.NComp) + 1, 0.0);
   const int slots = static_cast<int>(obsTotals.size());
   auto hasSlot = [&](int c) { return c >= 1 && c < slots; };
 
-  // The sheet file puts the validity flag and the site label before the engine's fields.
-  const int offset = reader.nativeFormat ? 0 : 2;
-  if (reader.nativeFormat) {
-    obs.Compute = true;
-  } else {
-    obs.Compute = field(1).find('T') != std::string_view::npos;
-    obs.SiteLabel = std::string(field(2));
-  }
-  obs.SampleLabel = std::string(field(1 + offset));
-  obs.ObservationTemp = static_cast<float>(273.0 + value(2 + offset));
-  obs.HAFraction = static_cast<float>(value(3 + offset) / 100.0);
+  obs.ObservationTemp = static_cast<float>(273.0 + value(2 + offset, "temperature"));
+  obs.HAFraction = static_cast<float>(value(3 + offset, "humic acid fraction") / 100.0);
   state.ObservationTemp = obs.ObservationTemp;
   state.HAFraction = obs.HAFraction;
 
-  const int gill = model.GillComp;
-  for (int c = 1; c < gill && hasSlot(c); ++c) obsTotals[c] = value(c + 3 + offset);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const int c = inputs[i];
+    const double v = value(4 + offset + static_cast<int>(i), InputName(model, c));
+    if (hasSlot(c)) obsTotals[c] = v;
+  }
 
   if (options.Expert) {
-    const int at = gill + 3 + offset;
-    if (at > n) return SolveResult::Fail(std::string(MsgNoLA50Column));
-    obs.InputLA50 = value(at);
-    if (obs.InputLA50 < 0) return SolveResult::Fail(std::string(MsgNegativeLA50));
+    obs.InputLA50 = value(la50Field, "LA50");
+    if (notNumber.empty() && obs.InputLA50 < 0)
+      return SolveResult::Fail(std::string(MsgNegativeLA50));
+  }
+  if (!notNumber.empty()) return SolveResult::Fail(notNumber);
+  if (options.Expert && obs.InputLA50 > 0) {
     // nmol/g wet to the working unit, through the gill site total of this observation.
-    const double gillTotal = hasSlot(gill) ? obsTotals[gill] : GillSiteTotal;
-    if (obs.InputLA50 > 0) obs.InputLA50 = obs.InputLA50 * gillTotal / 1000000.0;
+    const double gillTotal = hasSlot(model.GillComp) ? obsTotals[model.GillComp] : GillSiteTotal;
+    obs.InputLA50 = obs.InputLA50 * gillTotal / 1000000.0;
   }
 
   // Hydrogen is given as pH; its free concentration starts at the total.
@@ -337,8 +417,7 @@ SolveResult CheckObservationValues(const ObservationReader& reader, const RunOpt
     const Scanned scanned = ScanNumber(text);
     value = scanned.value;
     if (scanned.length == 0 || !std::isfinite(value)) {
-      const std::string shown = text.size() > 40 ? std::string(text.substr(0, 40)) + "..."
-                                                 : std::string(text);
+      const std::string shown = ShownField(text);
       message = "the " + what + " \"" + shown + "\" is " +
                 (scanned.length == 0 ? "not a number." : "beyond the range of numbers.");
       return false;
@@ -359,26 +438,28 @@ SolveResult CheckObservationValues(const ObservationReader& reader, const RunOpt
     return r;
   if (SolveResult r = bounded(3 + offset, "humic acid fraction", 0.0, 100.0, " %"); r.failed)
     return r;
-  for (int c = 1; c < model.GillComp && c <= model.NComp; ++c) {
-    const int i = c + 3 + offset;
-    const std::string& name = model.Spec[c].Name;
+  const std::vector<int> inputs = InputComponents(model);
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const int c = inputs[k];
+    const int i = 4 + offset + static_cast<int>(k);
+    const std::string name = InputName(model, c);
     SolveResult r;
     if (c == 1) {
-      r = bounded(i, "pH", MinPH, MaxPH, "");
+      r = bounded(i, name, MinPH, MaxPH, "");
     } else if (c == model.DOCComp) {
-      r = bounded(i, "DOC", 0.0, MaxDOC, " mg C/L");
+      r = bounded(i, name, 0.0, MaxDOC, " mg C/L");
     } else {
       std::string message;
-      if (!read(i, name + " value", message)) return fail(message);
+      if (!read(i, name, message)) return fail(message);
       if (c == model.MetalComp && value <= MetalNotGiven) continue;
-      if (value < 0) return fail("the " + name + " value " + Format(value) + " mol/L is negative.");
-      r = bounded(i, name + " value", 0.0, MaxConcentration, " mol/L");
+      if (value < 0) return fail("the " + name + " " + Format(value) + " mol/L is negative.");
+      r = bounded(i, name, 0.0, MaxConcentration, " mol/L");
     }
     if (r.failed) return r;
   }
   if (options.Expert) {
     std::string message;
-    if (!read(model.GillComp + 3 + offset, "LA50", message)) return fail(message);
+    if (!read(4 + offset + static_cast<int>(inputs.size()), "LA50", message)) return fail(message);
   }
   return SolveResult::Ok();
 }

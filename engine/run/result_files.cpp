@@ -46,11 +46,10 @@ void ForSimTotals(const ChemicalModel& m, F&& f) {
     if (c != m.MetalComp && c != m.DOCComp && c != m.GillComp) f(c);
 }
 
-// The ".der" file's components: 1 to GillComp - 1 except the metal.
+// The ".der" file's components: the input components except the metal.
 template <class F>
 void ForDerComps(const ChemicalModel& m, F&& f) {
-  const int last = std::min(m.GillComp - 1, m.NComp);
-  for (int c = 1; c <= last; ++c)
+  for (int c : InputComponents(m))
     if (c != m.MetalComp) f(c);
 }
 

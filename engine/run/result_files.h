@@ -40,7 +40,7 @@ void WriteSimRow(std::ostream& out, int k, const ResultRow& row);
 // .det: every species concentration (Donnan species left out), phase amounts formed,
 // charge, ionic strength, temperature, compartments, iterations, totals.
 void WriteDetRow(std::ostream& out, int k, const ResultRow& row);
-// .der: per input component 1..GillComp-1 except the metal, the LC50 derivative and the
+// .der: per input component (InputComponents) except the metal, the LC50 derivative and the
 // LC50 of the pass that raised it. derivativeLC50 is indexed by component number
 // (1..NComp+1) and holds the unperturbed LC50 at GillComp. For an observation that was
 // not computed (row.obs.Compute clear) every LC50 cell shows lastLC50 and every

@@ -155,7 +155,9 @@ SearchOutcome DerivativePasses(const SearchProblem& p, double& lastLC50,
   const ChemicalModel& model = p.model;
   SearchOutcome total;
   derivativeLC50[model.GillComp] = lastLC50;
-  for (int d = model.GillComp - 1; d >= 1; --d) {
+  const std::vector<int> inputs = InputComponents(model);
+  for (auto it = inputs.rbegin(); it != inputs.rend(); ++it) {
+    const int d = *it;
     if (d == model.MetalComp) continue;
     const double kept = p.obsTotals[d];
     // Slot 1 holds the hydrogen total, so the total is raised, not the pH.

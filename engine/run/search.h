@@ -84,7 +84,7 @@ SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
                              SolveObserver* solveObserver, SearchObserver* searchObserver);
 
 // The derivative passes after the search of an observation: the search again with each
-// input component d = GillComp-1 down to 1 (skipping the metal) raised by 10 %.
+// input component (InputComponents, last to first, skipping the metal) raised by 10 %.
 // derivativeLC50 gets the LC50 of each pass by component, and at GillComp the
 // unperturbed LC50. onPass is told the component of each pass before its search, and 0
 // after the last.

@@ -331,6 +331,10 @@ TEST_F(ProgramTest, VeryQuietRunWritesTheElapsedFile) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.output,
             "Too few data fields in input file ( 3).\n"
+            "The line has 3 fields where the model reads 14 (a label, temperature, humic acid, "
+            "11 input components). Blanks and commas both separate fields and a run of them "
+            "counts once, so a label with a blank or comma outside double quotes, a decimal "
+            "comma or an empty cell moves every later value.\n"
             "Observation 2 could not be read (input file short.txt, line 5).\n");
   EXPECT_FALSE(fs::exists(dir_ / "elapsed"));
   EXPECT_EQ(Lines("short.sim").size(), 4u);

@@ -109,30 +109,86 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAField) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
 
-TEST(ReadObservation, FieldCountLimits) {
+// A line must hold exactly the fields the model reads: one more or one less would move
+// every later value into another column. The specified texts for too many and too few
+// fields come first where they apply; the count found and expected follow.
+TEST(ReadObservation, FieldCountMustBeTheModels) {
   struct Case {
     bool native;
+    bool expert;
     std::string line;
-    std::string message;  // empty when the line is accepted
+    std::string first;  // first line of the message; empty for the count line alone
+    std::string found;  // "N fields where the model reads M"; empty when accepted
   } cases[] = {
-      {true, UnquotedLine(18), ""},
-      {true, UnquotedLine(19), "Too many data fields in input file."},
-      {true, UnquotedLine(14), ""},
-      {true, UnquotedLine(13), "Too few data fields in input file ( 13)."},
-      {true, "", "Too few data fields in input file ( 0)."},
-      {false, SheetLine(13), ""},
-      {false, SheetLine(14), ""},
-      {false, SheetLine(15), "Too many data fields in input file."},
-      {false, SheetLine(10), "Too few data fields in input file ( 13)."},
+      {true, false, UnquotedLine(14), "", ""},
+      {true, false, UnquotedLine(15), "", "15 fields where the model reads 14"},
+      {true, false, UnquotedLine(19), "Too many data fields in input file.",
+       "19 fields where the model reads 14"},
+      {true, false, UnquotedLine(13), "Too few data fields in input file ( 13).",
+       "13 fields where the model reads 14"},
+      {true, false, "", "Too few data fields in input file ( 0).", "0 fields where"},
+      // A label with a blank, a decimal comma, an empty cell.
+      {true, false, "River A, 25, 10, 7, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
+       "", "15 fields where the model reads 14"},
+      {true, false, "a, 25, 10, 7,5, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
+       "", "15 fields where the model reads 14"},
+      {true, false, "a, 25, 10, 7, 1e-6, , 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
+       "Too few data fields in input file ( 13).", "13 fields where the model reads 14"},
+      {true, false, "\"River A\", 25, 10, 7, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
+       "", ""},
+      {true, true, UnquotedLine(15), "", ""},
+      {true, true, UnquotedLine(14),
+       "Must include a valid LA50 column in the input file to run in expert mode.",
+       "14 fields where the model reads 15 (a label, temperature, humic acid, 11 input components "
+       "and the LA50)"},
+      {false, false, SheetLine(13), "", ""},
+      {false, false, SheetLine(14), "", "17 fields where the model reads 16 (a flag, a site and a "
+                                        "sample label, temperature, humic acid, 11 input components)"},
+      {false, true, SheetLine(14), "", ""},
+      {false, false, SheetLine(15), "Too many data fields in input file.", "18 fields"},
+      {false, false, SheetLine(10), "Too few data fields in input file ( 13).", "13 fields"},
   };
   for (const Case& c : cases) {
     ReaderRun run;
     run.options.NativeFormat = c.native;
+    run.options.Expert = c.expert;
     std::istringstream in(OneLineFile(c.native, c.line));
     ASSERT_FALSE(run.Open(in).failed);
     const SolveResult r = run.Read();
-    EXPECT_EQ(r.failed, !c.message.empty()) << c.line;
-    EXPECT_EQ(r.message, c.message) << c.line;
+    SCOPED_TRACE(c.line);
+    if (c.found.empty()) {
+      EXPECT_FALSE(r.failed) << r.message;
+      continue;
+    }
+    ASSERT_TRUE(r.failed);
+    const std::string expectedStart = c.first.empty() ? "" : c.first + "\n";
+    EXPECT_EQ(r.message.substr(0, expectedStart.size()), expectedStart) << r.message;
+    EXPECT_NE(r.message.find("The line has " + c.found), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("a decimal comma"), std::string::npos) << r.message;
+  }
+}
+
+// A value is the whole field, in every row, solved or not: text after the number is
+// refused rather than dropped. The desktop's ".E+0" is its zero.
+TEST(ReadObservation, ValueIsTheWholeField) {
+  struct Case {
+    const char* pH;
+    bool ok;
+  } cases[] = {{"7.5", true}, {"7.", true}, {"-.5e1", true}, {".E+0", true}, {"1D1", true},
+               {"7.5.1", false}, {"7pH", false}, {"7e", false}, {".", false}, {"\"7\"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pH);
+    ReaderRun run;
+    std::string line = UnquotedLine(14);
+    line.replace(line.find(", 7,"), 4, std::string(", ") + c.pH + ",");
+    std::istringstream in(OneLineFile(true, line));
+    ASSERT_FALSE(run.Open(in).failed);
+    const SolveResult r = run.Read();
+    EXPECT_EQ(r.failed, !c.ok) << r.message;
+    if (!c.ok) {
+      EXPECT_EQ(r.message, std::string("Input file river.txt, line 4, observation 1 (\"obs\"): the pH \"") +
+                               c.pH + "\" is not a number.");
+    }
   }
 }
 
@@ -253,6 +309,27 @@ TEST(ReadObservation, EngineLayoutFromLFOnlyFile) {
   EXPECT_EQ(r.message, "Input file river.txt ends after 2 of 3 observations.");
 }
 
+// A parameter file may list input components after the gill site: they are read in
+// file order after those before it (the order of the desktop's columns), the gill slot
+// keeps the gill site total and the expert LA50 follows the last of them.
+TEST(ReadObservation, ComponentsAfterTheGillAreReadInOrder) {
+  ReaderRun run;
+  std::swap(run.model.Spec[11].Name, run.model.Spec[12].Name);  // ... Cl, CO3, Gill, S
+  run.model.GillComp = 11;
+  EXPECT_EQ(InputComponents(run.model), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
+  run.totals.assign(41, 0.0);
+  run.totals[11] = GillSiteTotal;
+  run.options.Expert = true;
+  std::istringstream in(OneLineFile(true, UnquotedLine(13) + ", 3e-9, 2.5"));
+  ASSERT_FALSE(run.Open(in).failed);
+  const SolveResult r = run.Read();
+  ASSERT_FALSE(r.failed) << r.message;
+  EXPECT_EQ(run.totals[10], 1e-6);
+  EXPECT_EQ(run.totals[11], GillSiteTotal);
+  EXPECT_EQ(run.totals[12], 3e-9);
+  EXPECT_DOUBLE_EQ(run.obs.InputLA50, 2.5 * GillSiteTotal / 1e6);
+}
+
 TEST(ReadObservation, ExpertModeLA50) {
   struct Case {
     std::string la50;  // appended as field 15; empty for no LA50 column
@@ -270,7 +347,8 @@ TEST(ReadObservation, ExpertModeLA50) {
     std::istringstream in(OneLineFile(true, UnquotedLine(14) + c.la50));
     ASSERT_FALSE(run.Open(in).failed);
     const SolveResult r = run.Read();
-    EXPECT_EQ(r.message, c.message) << c.la50;
+    // The first line: the count of fields found and expected follows on the next.
+    EXPECT_EQ(r.message.substr(0, r.message.find('\n')), c.message) << c.la50;
     if (!r.failed) {
       EXPECT_DOUBLE_EQ(run.obs.InputLA50, c.inputLA50) << c.la50;
     }

@@ -85,7 +85,7 @@ struct Fixture {
     model.Spec[10].ActivityMethod = ActDonnan;
     model.Phases[1].Name = "Malachite";
     model.Phases[1].Amount = 0.5f;
-    model.FileComp = 6;
+    model.FileComp = 5;  // DonH stands for an organic site component
     model.MetalComp = 2;
     model.DOCComp = 3;
     model.GillComp = 5;
