@@ -142,7 +142,7 @@ TEST(InputCheck, InsertedColumns) {
 
   const InputCheckReport report = CheckInputs(doc, state);
   const std::vector<std::string> expected = {
-      "Input 1 has missing Dissolved " + state.MetalNames[4] + "  (ug/L)",
+      "Input 1 has missing Dissolved Copper  (ug/L)",
       "Input 1 has missing Zinc (ug/L)",
       "Input 1 has missing LA50 (nmol/g wet)",
       "Input 2 has high Zinc (ug/L)",
@@ -150,7 +150,6 @@ TEST(InputCheck, InsertedColumns) {
   };
   EXPECT_EQ(report.Lines, expected);
   EXPECT_EQ(ParameterDescription(doc, state, zinc), "Zinc (ug/L)");
-  EXPECT_EQ(state.MetalNames[4], "Copper");
 }
 
 TEST(InputCheck, ReportFileIsWindows1252AndReadsBackTrimmed) {
