@@ -108,6 +108,19 @@ int SheetDocument::LastUsedRow() const {
   return FirstObservationRow - 1;
 }
 
+std::vector<std::string> MissingStandardComponents(const ParameterComponents& components) {
+  std::vector<std::string> missing;
+  auto has = [&](std::string_view name) {
+    return std::any_of(components.Components.begin(), components.Components.end(),
+                       [&](const std::string& c) { return Trim(c) == name; });
+  };
+  if (components.MetalName.empty() || !has(components.MetalName))
+    missing.push_back(components.MetalName.empty() ? "[Metal]" : components.MetalName);
+  for (const char* name : {"H", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"})
+    if (!has(name)) missing.push_back(name);
+  return missing;
+}
+
 std::string HeadingOfComponent(std::string_view component, int carbonInput) {
   if (component == "H") return "pH";
   if (component == "CO3") return CarbonHeading(carbonInput);
@@ -136,32 +149,42 @@ void LoadParameterColumns(SheetDocument& doc, const ParameterComponents& compone
   ids.ParHA = nextId++;
   assign(ids.ParHA, "HA", "HA", 0);  // its column follows DOC
 
+  struct {
+    bool PH = false, DOC = false, Carbon = false;
+    bool Ion[std::size(IonComponents)] = {};
+  } assigned;
+  bool assignedMetal = false;
   for (const std::string& raw : components.Components) {
     const std::string name = Trim(raw);
     if (name == "Gill") continue;
-    if (name == "H") {
+    if (name == "H" && !assigned.PH) {
+      assigned.PH = true;
       ids.ParPH = nextId++;
       assign(ids.ParPH, "pH", "H", nextColumn++);
-    } else if (name == components.MetalName) {
+    } else if (name == components.MetalName && !assignedMetal) {
+      assignedMetal = true;
       ids.ParMetal = nextId++;
       assign(ids.ParMetal, name, name, nextColumn++);
       if (state.MetalIndex == UserSelectedMetal) {
         const UnitComponent* c = FindUnitComponent(units, name);
         state.MetalNames[UserSelectedMetal] = c != nullptr ? c->LongName : name;
       }
-    } else if (name == "DOC") {
+    } else if (name == "DOC" && !assigned.DOC) {
+      assigned.DOC = true;
       ids.ParDOC = nextId++;
       assign(ids.ParDOC, "DOC", "DOC", nextColumn++);
       doc.Param(ids.ParHA).Column = nextColumn++;
-    } else if (name == "CO3") {
+    } else if (name == "CO3" && !assigned.Carbon) {
+      assigned.Carbon = true;
       ids.ParCarbon = nextId++;
       const std::string heading = CarbonHeading(doc.Carbon.CarbonInput);
       assign(ids.ParCarbon, heading, heading, nextColumn++);
     } else {
       const NamedComponent* ion = nullptr;
       for (const auto& c : IonComponents)
-        if (name == c.Name) ion = &c;
+        if (name == c.Name && !assigned.Ion[&c - IonComponents]) ion = &c;
       if (ion != nullptr) {
+        assigned.Ion[ion - IonComponents] = true;
         ids.*(ion->Id) = nextId++;
         assign(ids.*(ion->Id), name, name, nextColumn++);
       } else if (nextId <= MaxParamIds && doc.ExtraParamCount < MaxInsertedParams) {
@@ -177,6 +200,29 @@ void LoadParameterColumns(SheetDocument& doc, const ParameterComponents& compone
       }
     }
   }
+
+  // A model without one of the standard components (callers refuse such a file first, see
+  // MissingStandardComponents) still gets a column for it, so that every id owns one column.
+  std::vector<int ParamIds::*> unassigned;
+  if (!assignedMetal) unassigned.push_back(&ParamIds::ParMetal);
+  if (!assigned.PH) unassigned.push_back(&ParamIds::ParPH);
+  for (const auto& c : IonComponents)
+    if (!assigned.Ion[&c - IonComponents]) unassigned.push_back(c.Id);
+  if (!assigned.DOC) unassigned.push_back(&ParamIds::ParDOC);
+  if (!assigned.Carbon) unassigned.push_back(&ParamIds::ParCarbon);
+  for (int ParamIds::*var : unassigned) {
+    ids.*var = nextId++;
+    std::string heading = var == &ParamIds::ParMetal ? components.MetalName
+                          : var == &ParamIds::ParPH  ? "pH"
+                          : var == &ParamIds::ParCarbon ? CarbonHeading(doc.Carbon.CarbonInput)
+                                                        : "";
+    for (const auto& c : IonComponents)
+      if (c.Id == var) heading = c.Name;
+    if (var == &ParamIds::ParDOC) heading = "DOC";
+    assign(ids.*var, heading, heading == "pH" ? "H" : heading, nextColumn++);
+    if (var == &ParamIds::ParDOC) doc.Param(ids.ParHA).Column = nextColumn++;
+  }
+  if (doc.Param(ids.ParHA).Column == 0) doc.Param(ids.ParHA).Column = nextColumn++;
 
   for (const auto& r : DefaultRanges) {
     ParamInfo& p = doc.Param(ids.*(r.Id));
@@ -210,6 +256,8 @@ void EditColumn(SheetDocument& doc, ColumnAction action, std::string_view headin
       p.RangeHigh = LA50Limit(doc.Param(doc.Ids.ParMetal).Name);
     } else {
       if (doc.LA50Column >= column) ++doc.LA50Column;
+      p.Name = std::string(heading);
+      p.Units = std::string(unit);
       p.RangeLow = 0;
       p.RangeHigh = 1e6;
     }

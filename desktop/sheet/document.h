@@ -167,6 +167,11 @@ void RefreshSheetColumns(SheetDocument& doc, const std::vector<std::string>& los
                          const ParameterComponents& newComponents, const UnitsMaster& units,
                          AppState& state);
 
+// The standard components a parameter file lacks (the metal named by its "[Metal]:" line, "H",
+// "DOC", the major ions, "CO3" and "S"): the sheet file and the engine need all of them, so a
+// file that lacks one cannot serve the sheet.
+std::vector<std::string> MissingStandardComponents(const ParameterComponents& components);
+
 // The heading a component takes in the sheet ("H" -> "pH", "CO3" -> the carbon heading),
 // empty for "Gill".
 std::string HeadingOfComponent(std::string_view component, int carbonInput);

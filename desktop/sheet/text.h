@@ -46,7 +46,7 @@ std::string PlainNumber(long value);
 
 // The plain decimal text of a double, as a cell's value is copied to the clipboard: the
 // shortest text that reads back as the same double, in fixed notation from 1e-4 to below 1e15
-// ("0.00005", "1747.4") and as mantissa "E" exponent outside ("1E-20", "2.5E+16").
+// ("0.0005", "1747.4") and as mantissa "E" exponent outside ("5E-5", "2.5E+16").
 std::string DecimalText(double value);
 
 // The entered-number check: empty or blank text passes; otherwise only "+", "-", ".", "e",
