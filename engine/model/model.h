@@ -41,6 +41,8 @@ inline constexpr int OrganicSiteCount = 16;
 inline constexpr int HydrogenEntry = 1;
 inline constexpr int HydroxideEntry = 51;
 inline constexpr int CarbonateEntry = 55;
+// Entry numbers from here on are complexes of basic ions.
+inline constexpr int FirstComplexEntry = 101;
 
 // ActivityMethod codes.
 enum : int16_t {

@@ -23,6 +23,90 @@ void ReadHumic(FieldReader& r, std::string_view what, HumicParams& h) {
   h.Radius = r.Single("the radius" + of);
   h.MolWeight = r.Single("the molecular weight" + of);
   r.EndRecord("the " + std::string(what) + " record");
+  // Values no organic matter can have; the binding calculation would divide by them or
+  // give sites a negative density.
+  auto refuse = [&](const char* name, float value, const char* need) {
+    r.Fail("the " + std::string(name) + of + " is " + std::to_string(value) + "; it must be " +
+           need + ".");
+  };
+  if (h.SiteContent < 0.0f) refuse("site content", h.SiteContent, "0 or more");
+  if (!(h.BidentateFraction >= 0.0f && h.BidentateFraction <= 1.0f))
+    refuse("bidentate fraction", h.BidentateFraction, "between 0 and 1");
+  if (!(h.Radius > 0.0f)) refuse("radius", h.Radius, "above 0");
+  if (!(h.MolWeight > 0.0f)) refuse("molecular weight", h.MolWeight, "above 0");
+}
+
+// Every ingredient of every entry must be an entry recorded before it: the loader looks
+// an ingredient up by the name recorded for its number, so a missing, later or circular
+// ingredient would make the complex silently disappear from the model. A basic ion
+// (below 101) lists itself as its own ingredient; a complex may not.
+void CheckIngredients(const std::string& fileName, const std::vector<DatabaseRecord>& records) {
+  std::vector<int> index(MaxEntries + 1, -1);  // entry number -> position in records
+  auto fail = [&](const DatabaseRecord& rec, const std::string& text) {
+    throw LoadError(fileName + ", line " + std::to_string(rec.Line) + ": " + text);
+  };
+  auto named = [&](int number) {
+    const int at = index[number];
+    return "entry " + std::to_string(number) +
+           (at >= 0 ? " (" + records[at].Entry.EntryName + ")" : std::string());
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    const DatabaseRecord& rec = records[i];
+    if (index[rec.Number] >= 0)
+      fail(rec, "entry number " + std::to_string(rec.Number) + " is used twice, on lines " +
+                    std::to_string(records[index[rec.Number]].Line) + " and " +
+                    std::to_string(rec.Line) + ".");
+    index[rec.Number] = static_cast<int>(i);
+  }
+  // The chain of ingredients from `from` back to `target`, or empty when there is none.
+  auto cycleThrough = [&](int target, int from) {
+    std::vector<int> path{from};
+    std::vector<bool> seen(MaxEntries + 1, false);
+    std::vector<std::pair<int, int>> stack{{from, 1}};  // entry, next ingredient to follow
+    seen[from] = true;
+    while (!stack.empty()) {
+      auto& [entry, next] = stack.back();
+      if (next > 3) {
+        stack.pop_back();
+        path.pop_back();
+        continue;
+      }
+      const int ing = records[index[entry]].Entry.Ingredient[next++];
+      if (ing == 0 || ing == entry || index[ing] < 0) continue;
+      if (ing == target) return path;
+      if (seen[ing]) continue;
+      seen[ing] = true;
+      path.push_back(ing);
+      stack.push_back({ing, 1});
+    }
+    return std::vector<int>{};
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    const DatabaseRecord& rec = records[i];
+    const int X = rec.Number;
+    for (int n = 1; n <= 3; ++n) {
+      const int ing = rec.Entry.Ingredient[n];
+      if (ing == 0) continue;
+      if (ing == X) {
+        if (X >= FirstComplexEntry) fail(rec, named(X) + " lists itself as an ingredient.");
+        continue;
+      }
+      if (index[ing] < 0)
+        fail(rec, named(X) + " uses entry " + std::to_string(ing) +
+                      " as an ingredient, which the database does not hold.");
+      if (index[ing] < static_cast<int>(i)) continue;
+      const std::vector<int> cycle = cycleThrough(X, ing);
+      if (!cycle.empty()) {
+        std::string chain = named(X);
+        for (int e : cycle) chain += ", made of " + named(e);
+        fail(rec, "the ingredients form a cycle: " + chain + ", made of entry " +
+                      std::to_string(X) + " again.");
+      }
+      fail(rec, named(X) + " uses " + named(ing) + " of line " +
+                    std::to_string(records[index[ing]].Line) +
+                    " as an ingredient; an ingredient must come before the entries that use it.");
+    }
+  }
 }
 
 float LabelledNumber(FieldReader& r, std::string_view what) {
@@ -106,6 +190,10 @@ SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, D
     ReadHumic(r, "humic acid", out.Humic[1]);
     ReadHumic(r, "fulvic acid", out.Humic[2]);
     out.DonnanMaxFraction = LabelledNumber(r, "the Donnan maximum fraction");
+    // It bounds the summed volume fractions of the Donnan layers.
+    if (!(out.DonnanMaxFraction > 0.0f && out.DonnanMaxFraction <= 1.0f))
+      r.Fail("the Donnan maximum fraction is " + std::to_string(out.DonnanMaxFraction) +
+             "; it must be above 0 and at most 1.");
     out.DonnanChargeConst = LabelledNumber(r, "the Donnan charge constant");
     r.Text("the number of entries");
     const int count = r.Integer("the number of entries");
@@ -142,6 +230,7 @@ SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, D
       r.EndRecord("entry " + e.EntryName);
       out.Records.push_back(std::move(rec));
     }
+    CheckIngredients(fileName, out.Records);
     db = std::move(out);
     return SolveResult::Ok();
   } catch (const LoadError& e) {
@@ -234,7 +323,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
         if (e.Ingredient[n] != 0 && !present[e.Ingredient[n]]) complete = false;
 
       if (complete) {
-        if (X < 101) {
+        if (X < FirstComplexEntry) {
           e.ModelSpecies = x.Find(e.EntryName);
           // Entry 1 is the hydrogen ion, the model's component 1: the calculation takes its
           // activity from the pH and gives its concentration back. Any other entry naming

@@ -170,14 +170,56 @@ TEST(OrganicModel, DatabaseErrors) {
       {"not a number", "2, X, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1.x, 999\n", 1,
        "db.txt, line 7: expected a number for the humic acid pK of entry X, found '1.x'."},
       {"ends early", ok, 2, "db.txt: the file ends after line 7, before the entry number of entry record 2 of 2."},
-      {"ingredient not recorded", "105, CaCO3s, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n", 1,
-       "db.txt, line 7: entry CaCO3s uses entry 105, which is not recorded before it."},
+      // Ingredients that cannot be resolved: the complex would vanish from the model.
+      {"complex made of itself", "105, CaCO3s, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n", 1,
+       "db.txt, line 7: entry 105 (CaCO3s) lists itself as an ingredient."},
+      {"ingredient missing", ok + "105, CaCO3s, 0, 4, 55, 0, 1, 1, 0, 1, 0, 999, 999\n", 2,
+       "db.txt, line 8: entry 105 (CaCO3s) uses entry 4 as an ingredient, which the database "
+       "does not hold."},
+      {"ingredient later", ok + "105, CaCO3s, 0, 55, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
+                                "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n", 3,
+       "db.txt, line 8: entry 105 (CaCO3s) uses entry 55 (CO3) of line 9 as an ingredient; an "
+       "ingredient must come before the entries that use it."},
+      {"cycle", ok + "105, A, 0, 106, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
+                     "106, B, 0, 107, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
+                     "107, C, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n", 4,
+       "db.txt, line 8: the ingredients form a cycle: entry 105 (A), made of entry 106 (B), made "
+       "of entry 107 (C), made of entry 105 again."},
+      {"number twice", ok + "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
+                            "55, CO3b, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n", 3,
+       "db.txt, line 9: entry number 55 is used twice, on lines 8 and 9."},
   };
   for (const Case& c : cases) {
     ChemicalModel m;
     const SolveResult r = Expand(Database(c.entries, c.count), m);
     EXPECT_TRUE(r.failed) << c.what;
     EXPECT_EQ(r.message, c.message) << c.what;
+  }
+}
+
+// Humic parameters and Donnan constants no organic matter can have.
+TEST(OrganicModel, MeaninglessHumicValuesAreRefused) {
+  struct Case {
+    const char* from;
+    const char* to;
+    std::string message;
+  } cases[] = {
+      {"-300, 0.4, 1.7E-9", "-300, 1.4, 1.7E-9",
+       "db.txt, line 2: the bidentate fraction of the humic acid record is 1.400000; it must be "
+       "between 0 and 1."},
+      {"-100, 0.4, 8.0E-10", "-100, -0.1, 8.0E-10", "db.txt, line 3: the bidentate fraction"},
+      {"Humic acid, 0.004", "Humic acid, -0.004", "db.txt, line 2: the site content"},
+      {"0.4, 8.0E-10", "0.4, 0", "db.txt, line 3: the radius of the fulvic acid record is 0.000000"},
+      {"8.0E-10, 1500", "8.0E-10, -1500", "db.txt, line 3: the molecular weight"},
+      {"fraction, 0.25", "fraction, 0", "db.txt, line 4: the Donnan maximum fraction is 0.000000"},
+  };
+  for (const Case& c : cases) {
+    std::string text = Database(kEntries, 11);
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    ChemicalModel m;
+    const SolveResult r = Expand(text, m);
+    EXPECT_TRUE(r.failed) << c.to;
+    EXPECT_EQ(r.message.substr(0, c.message.size()), c.message) << r.message;
   }
 }
 

@@ -183,10 +183,10 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
        [](const std::string& t) { return Replace(t, "Number of entries, 72", "Number of entries, 30000"); },
        {"VESK_Organic.db: the file ends after line 78, before the entry number of entry record 73"},
        -1},
-      {"database naming the hydrogen ion under another number", kDatabase,
-       [](const std::string& t) { return Replace(t, "\n1, H, 1,", "\n2, H, 1,"); },
-       {"VESK_Organic.db, line 7: entry 2 (H) names the model's first component, the hydrogen "
-        "ion, which is entry 1."}, -1},
+      {"database holding the hydrogen ion under another number", kDatabase,
+       [](const std::string& t) { return Replace(t, "\n1, H, 1,", "\n11, H, 1,"); },
+       {"VESK_Organic.db, line 21: entry 101 (HCO3) uses entry 1 as an ingredient, which the "
+        "database does not hold."}, -1},
       {"database with a NUL byte", kDatabase,
        [&](const std::string& t) { return Replace(t, "Donnan", "Don" + nul + "nan"); },
        {"VESK_Organic.db, line 4 holds a NUL character."}, -1},
