@@ -113,6 +113,8 @@ struct Species {
   float ReservedValue = 0.0f;
   // Concentration supplied by the organic binding calculation, not by mass action.
   bool OrganicComputed = false;
+  // Line of the species' record in the parameter file; 0 for species the loader adds.
+  int Line = 0;
 };
 
 struct Phase {

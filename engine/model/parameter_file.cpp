@@ -1,6 +1,7 @@
 #include "engine/model/parameter_file.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,31 @@ std::string SpeciesWhat(std::string_view field, const std::string& name) {
   return std::string(field) + " of species " + name;
 }
 
+// A number as the messages show it: 0.0001, 298.15, -5.
+std::string TrimmedNumber(double value) {
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%g", value);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// Species s (a component when kind says so) needs a name of its own: every lookup by
+// name (the keyword entries, the organic binding database) finds the first only.
+void CheckName(const FieldReader& r, const ChemicalModel& m, int s, const char* kind) {
+  const Species& sp = m.Spec[s];
+  if (sp.Name.empty()) r.Fail(std::string(kind) + " " + std::to_string(s) + " has no name.");
+  for (int t = 1; t < s; ++t)
+    if (m.Spec[t].Name == sp.Name)
+      r.Fail("the name " + sp.Name + " is used twice: by the " + kind + " of this line and by the " +
+             (t <= m.NComp ? "component" : "species") + " of line " + std::to_string(m.Spec[t].Line) +
+             ".");
+}
+
+void CheckActivityMethod(const FieldReader& r, const Species& sp, const char* kind) {
+  if (sp.ActivityMethod < ActNone || sp.ActivityMethod > ActDonnan)
+    r.Fail(std::string(kind) + " " + sp.Name + " has the activity method " +
+           std::to_string(sp.ActivityMethod) + "; the methods are 1 to 6.");
+}
+
 void ReadComponents(FieldReader& r, ChemicalModel& m) {
   for (int c = 1; c <= m.NComp; ++c) {
     Species& sp = m.Spec[c];
@@ -235,6 +261,13 @@ void ReadComponents(FieldReader& r, ChemicalModel& m) {
     sp.ActivityMethod = static_cast<int16_t>(r.Integer("the activity method" + what));
     sp.SiteDensity = r.Single("the site density" + what);
     r.EndRecord("the record of component " + sp.Name);
+    sp.Line = r.Line();
+    CheckName(r, m, c, "component");
+    CheckActivityMethod(r, sp, "component");
+    // The factor on the component's total: a site density of 0 or less has no meaning.
+    if (!(sp.SiteDensity > 0.0f))
+      r.Fail("component " + sp.Name + " has the site density " + TrimmedNumber(sp.SiteDensity) +
+             "; it must be above 0.");
     const int units = code % 10;
     if (code < 0 || code / 10 > SpeciesSurface ||
         (units != CompTotalGiven && units != CompFixedActivity && units != CompChargeBalance))
@@ -271,6 +304,13 @@ void ReadSpecies(FieldReader& r, ChemicalModel& m) {
     sp.RefTemp = r.Single(SpeciesWhat("the reference temperature", sp.Name));
     sp.ReservedValue = r.Single(SpeciesWhat("the reserved value", sp.Name));
     r.EndRecord("the record of species " + sp.Name);
+    sp.Line = r.Line();
+    CheckName(r, m, s, "species");
+    CheckActivityMethod(r, sp, "species");
+    // The temperature correction divides by the reference temperature (in K).
+    if (sp.TempCorrect != 0 && !(sp.RefTemp > 0.0f))
+      r.Fail("species " + sp.Name + " is corrected for temperature but has the reference "
+             "temperature " + TrimmedNumber(sp.RefTemp) + " K; it must be above 0 K.");
   }
 }
 
@@ -293,6 +333,12 @@ void ReadLists(FieldReader& r, ChemicalModel& m) {
       m.Spec[s].ListHead = list.Members.front();
     }
     r.EndRecord("the record of " + what);
+    // The list's activity method is its head's: a fraction of the list's total.
+    const Species& head = m.Spec[list.Members.front()];
+    if (head.ActivityMethod != ActMoleFraction && head.ActivityMethod != ActChargeFraction)
+      r.Fail(what + " starts with " + head.Name + ", whose activity method " +
+             std::to_string(head.ActivityMethod) +
+             " is not 4 (mole fraction) or 5 (charge fraction), the methods of a list.");
   }
   // A mole- or charge-fraction activity is a fraction of a list's total.
   for (int s = 1; s <= m.NSpecies; ++s) {
@@ -320,6 +366,10 @@ void ReadPhases(FieldReader& r, ChemicalModel& m) {
     ph.Amount = r.Single("the amount" + what);
     ph.Status = ph.Amount == 0.0f ? PhaseAbsent : PhasePresent;
     r.EndRecord("the record of phase " + ph.Name);
+    // An amount is 0 or more; -1 marks a phase that is never checked for dissolution.
+    if (ph.Amount < 0.0f && ph.Amount != -1.0f)
+      r.Fail("phase " + ph.Name + " has the amount " + TrimmedNumber(ph.Amount) +
+             "; it must be 0 or more, or -1 for a phase never checked for dissolution.");
   }
 }
 
@@ -351,8 +401,19 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
         }
         set.Values[counted] = value;
         if (counted == 5) set.SimulationType = static_cast<int>(value);
-        if (counted == 8) set.ConvergenceCriterion = static_cast<float>(value);
-        if (counted == 9) set.MaxIter = static_cast<int>(value);
+        if (counted == 8) {
+          // The largest relative error of a mass balance that counts as converged.
+          set.ConvergenceCriterion = static_cast<float>(value);
+          if (!(set.ConvergenceCriterion > 0.0f && value < 1.0))
+            r.Fail("setting 8, the convergence criterion, is " + TrimmedNumber(value) +
+                   "; it is a relative error and must be above 0 and below 1.");
+        }
+        if (counted == 9) {
+          set.MaxIter = static_cast<int>(value);
+          if (set.MaxIter < 1)
+            r.Fail("setting 9, the iteration limit, is " + TrimmedNumber(value) +
+                   "; it must be 1 or more.");
+        }
       }
       continue;
     }
@@ -385,6 +446,9 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
       if (!LeadingNumber(value, critical))
         r.Fail("expected a number for the critical accumulation, found " + Quote(value) + ".");
       m.CriticalAccumulation = static_cast<float>(critical);
+      if (critical < 0.0)
+        r.Fail("the critical accumulation " + TrimmedNumber(critical) +
+               " nmol/g wet is negative.");
     } else if (label == "Gill-Metal") {
       if (static_cast<int>(m.GillMetal.size()) >= MaxGillMetal)
         r.Fail("more than " + std::to_string(MaxGillMetal) + " Gill-Metal entries.");

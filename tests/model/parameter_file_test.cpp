@@ -189,6 +189,31 @@ TEST(ParameterFile, LoadErrors) {
        "test.dat, line 53: more than 10 Gill-Metal entries.", true},
       {"database", "[THERMO]: " + kTinyDb, "[THERMO]: nowhere.db", "File nowhere.db not found.", true},
       {"no database", "[THERMO]: " + kTinyDb, "[THERMO]:", "test.dat: no [THERMO] keyword line", false},
+      // Values without a physical meaning, refused where they stand.
+      {"component name twice", "Ca, 2, 1, 2, 1", "H, 2, 1, 2, 1",
+       "test.dat, line 7: the name H is used twice: by the component of this line and by the "
+       "component of line 6.", true},
+      {"species named as a component", "OH, 0, 2, 0, 0, -1", "Ca, 0, 2, 0, 0, -1",
+       "test.dat, line 11: the name Ca is used twice: by the species of this line and by the "
+       "component of line 7.", true},
+      {"site density 0", "Gill, -1, 11, 4, 2.5e-05", "Gill, -1, 11, 4, 0",
+       "test.dat, line 8: component Gill has the site density 0; it must be above 0.", true},
+      {"activity method 7", "Ca, 2, 1, 2, 1", "Ca, 2, 1, 7, 1",
+       "test.dat, line 7: component Ca has the activity method 7; the methods are 1 to 6.", true},
+      {"reference temperature 0 K", "5.4, 0, -1000, 298.15, 0", "5.4, 0, -1000, 0, 0",
+       "test.dat, line 14: species Gill-H is corrected for temperature but has the reference "
+       "temperature 0 K; it must be above 0 K.", true},
+      {"list head not a fraction method", "Gill, -1, 11, 4,", "Gill, -1, 11, 2,",
+       "test.dat, line 17: linked list 1 starts with Gill, whose activity method 2", false},
+      {"criterion 0", "1.0E-4 criterion", "0 criterion",
+       "test.dat, line 32: setting 8, the convergence criterion, is 0; it is a relative error and "
+       "must be above 0 and below 1.", true},
+      {"criterion 1", "1.0E-4 criterion", "1 criterion", "test.dat, line 32: setting 8", false},
+      {"criterion negative", "1.0E-4 criterion", "-1e-4", "test.dat, line 32: setting 8", false},
+      {"no iterations", "250\r\n", "0\r\n",
+       "test.dat, line 33: setting 9, the iteration limit, is 0; it must be 1 or more.", true},
+      {"negative critical accumulation", "[CRITICAL]: 3.5", "[CRITICAL]: -3.5",
+       "test.dat, line 48: the critical accumulation -3.5 nmol/g wet is negative.", true},
   };
   for (const Case& c : cases) {
     std::string text = Replace(BaseFile(), c.from, c.to);
