@@ -64,7 +64,7 @@ TEST(ScriptFile, FailureNamesTheFileAndReason) {
   const auto folder = test::FreshFolder("script") / "missing";
   const FileWriteResult written = WriteScriptFile(folder, ScriptFileText("a", "b", "/w /q"));
   EXPECT_FALSE(written.Ok);
-  EXPECT_NE(written.Error.find("vesk.scr: "), std::string::npos);
+  EXPECT_NE(written.Error.find("vesk.scr\": "), std::string::npos) << written.Error;
   EXPECT_GT(written.Error.size(), written.Error.find(": ") + 2);
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
