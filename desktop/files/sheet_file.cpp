@@ -460,7 +460,9 @@ OpenResult OpenSheetFile(SheetDocument& doc, AppState& state, const std::filesys
       cell.Text = a >= 0.0001 && a <= 999.9999 ? FormatNumber(x, NumberTemplate::Fixed4)
                                                : FormatNumber(x, NumberTemplate::Sci4);
       cell.Value = x;
-      if (sheet::NumberValue(cell.Text) == 0.0) {
+      // Only a zero reads back as 0: the fixed form starts at 0.0001 and the exponent form
+      // keeps the first digit.
+      if (x == 0.0) {
         cell.Text = "0";
         cell.Value = 0.0;
       }
