@@ -241,6 +241,7 @@ struct ChemicalModel {
 
   // Keyword entries of the parameter file.
   std::string MetalName, GillName, DOCName, ThermoFile;
+  std::string ThermoPath;  // the organic binding database as found and read
   std::vector<GillMetalEntry> GillMetal;  // in file order, at most MaxGillMetal
   float CriticalAccumulation = 0.0f;      // nmol/g wet
 

@@ -1,7 +1,9 @@
 #include "engine/model/parameter_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +55,25 @@ LineRead ReadTextLine(std::istream& in, std::string& line) {
   }
   std::streambuf& buf = *in.rdbuf();
   bool nul = false;
+  try {
+    // A UTF-8 byte-order mark before the first line (an editor's, not the text's).
+    if (buf.sgetc() == 0xEF && buf.pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(0)) {
+      constexpr char Bom[] = "\xEF\xBB\xBF";
+      char head[3] = {};
+      const std::streamsize got = buf.sgetn(head, 3);
+      if (got != 3 || std::memcmp(head, Bom, 3) != 0)
+        buf.pubseekpos(0, std::ios::in);  // not a mark: read the bytes as text
+    }
+  } catch (const std::exception&) {
+    in.setstate(std::ios::badbit);
+    return LineRead::End;
+  }
   for (;;) {
     int c;
     try {
       c = buf.sbumpc();
+      // A line ends with LF, CR LF or a CR alone (the old Macintosh convention).
+      if (c == '\r' && buf.sgetc() == '\n') c = buf.sbumpc();
     } catch (const std::exception&) {
       // A file that cannot be read (a folder, a device error) ends like an empty one,
       // as a stream's own line reading would end it.
@@ -69,14 +86,11 @@ LineRead ReadTextLine(std::istream& in, std::string& line) {
       if (line.empty()) return LineRead::End;
       break;
     }
-    if (c == '\n') break;
-    // Room for the CR of a CR LF line end.
-    if (line.size() > MaxLineLength) return LineRead::TooLong;
+    if (c == '\n' || c == '\r') break;
+    if (line.size() >= MaxLineLength) return LineRead::TooLong;
     if (c == '\0') nul = true;
     line.push_back(static_cast<char>(c));
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > MaxLineLength) return LineRead::TooLong;
   return nul ? LineRead::Nul : LineRead::Ok;
 }
 
@@ -466,13 +480,25 @@ void ComputeSpeciesCharges(ChemicalModel& m) {
 }
 
 // Database name as written, else beside the parameter file; empty when neither exists.
-std::string ResolveDatabase(const std::string& name, const std::string& parameterFile) {
+// An entry of that name that is not a regular file (a folder, a FIFO, a device) is no
+// database: it is named in `notRegular` instead of being opened, since reading a FIFO
+// would wait for a writer.
+std::string ResolveDatabase(const std::string& name, const std::string& parameterFile,
+                            std::string& notRegular) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_regular_file(fs::path(name), ec)) return name;
   const fs::path beside = fs::path(parameterFile).parent_path() / fs::path(name);
-  if (fs::is_regular_file(beside, ec)) return beside.string();
+  for (const fs::path& candidate : {fs::path(name), beside}) {
+    const fs::file_status status = fs::status(candidate, ec);
+    if (fs::is_regular_file(status)) return candidate.string();
+    if (fs::exists(status) && notRegular.empty()) notRegular = candidate.string();
+  }
   return {};
+}
+
+std::string CannotRead(const std::string& what, const std::string& name, int error) {
+  return "The " + what + " " + name + " exists but cannot be read" +
+         (error != 0 ? " (" + std::string(std::strerror(error)) + ")." : std::string("."));
 }
 
 }  // namespace
@@ -546,10 +572,15 @@ SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, Che
   if (fileModel.ThermoFile.empty())
     return SolveResult::Fail(fileName +
                              ": no [THERMO] keyword line names the organic binding database.");
-  const std::string dbPath = ResolveDatabase(fileModel.ThermoFile, fileName);
+  std::string notRegular;
+  const std::string dbPath = ResolveDatabase(fileModel.ThermoFile, fileName, notRegular);
+  if (dbPath.empty() && !notRegular.empty())
+    return SolveResult::Fail("The organic binding database " + notRegular +
+                             " is not a regular file; the engine reads only regular files.");
   if (dbPath.empty()) return SolveResult::Fail(FileNotFoundMessage(fileModel.ThermoFile));
+  errno = 0;
   std::ifstream dbStream(dbPath, std::ios::binary);
-  if (!dbStream) return SolveResult::Fail(FileNotFoundMessage(fileModel.ThermoFile));
+  if (!dbStream) return SolveResult::Fail(CannotRead("organic binding database", dbPath, errno));
   DatabaseContents db;
   result = ReadOrganicDatabase(dbStream, dbPath, db);
   if (result.failed) return result;
@@ -570,14 +601,20 @@ SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, Che
   m.GillComp = FindSpecies(m, m.GillName);
   m.DOCComp = FindSpecies(m, m.DOCName);
   for (GillMetalEntry& g : m.GillMetal) g.Species = FindSpecies(m, g.Name);
+  m.ThermoPath = dbPath;
 
   model = std::move(m);
   return SolveResult::Ok();
 }
 
 SolveResult LoadParameterFile(const std::string& path, ChemicalModel& model) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return SolveResult::Fail(FileNotFoundMessage(path));
+  if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return SolveResult::Fail(FileNotFoundMessage(path));
+    return SolveResult::Fail(CannotRead("parameter file", path, errno));
+  }
   return LoadParameterFile(in, path, model);
 }
 

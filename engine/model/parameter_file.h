@@ -98,8 +98,9 @@ bool ParseNumber(std::string_view text, double& value);
 // (a binary file, or a device that never ends a line) and ends the read.
 inline constexpr size_t MaxLineLength = 65536;
 enum class LineRead { Ok, End, TooLong, Nul };
-// Reads one line without its end (LF or CR LF) from in, at most MaxLineLength
-// characters; End when the file has ended before the line.
+// Reads one line without its end (LF, CR LF or a lone CR) from in, at most
+// MaxLineLength characters; End when the file has ended before the line. A UTF-8
+// byte-order mark at the start of the stream is skipped.
 LineRead ReadTextLine(std::istream& in, std::string& line);
 // What is wrong with a line that gave TooLong or Nul, to follow "line <n> ".
 std::string LineFault(LineRead fault);

@@ -1,7 +1,10 @@
 #include "engine/run/engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -85,12 +88,18 @@ void PrintFramed(Console& console, const std::string& message) {
   console.PrintLine();
 }
 
+// " (No space left on device)." from the error of the failed operation, or ".".
+std::string Reason(int error) {
+  return error != 0 ? " (" + std::string(std::strerror(error)) + ")." : std::string(".");
+}
+
 bool OpenResultFile(std::ofstream& file, const std::string& name, const std::string& header,
                     Console& console) {
+  errno = 0;
   file.open(name, std::ios::binary | std::ios::trunc);
   if (file) file << header << "\r\n";
   if (!file) {
-    console.PrintLine(MsgCannotCreateResult + name + ".");
+    console.PrintLine(MsgCannotCreateResult + name + Reason(errno));
     return false;
   }
   return true;
@@ -98,8 +107,64 @@ bool OpenResultFile(std::ofstream& file, const std::string& name, const std::str
 
 bool CheckWritten(const std::ofstream& file, const std::string& name, Console& console) {
   if (file) return true;
-  console.PrintLine(MsgCannotWriteResult + name + ".");
+  console.PrintLine(MsgCannotWriteResult + name + Reason(errno));
   return false;
+}
+
+// A full disk or a file-size limit may only show when the last buffer is written out:
+// the file counts as written once it has been closed without an error.
+bool CloseWritten(std::ofstream& file, const std::string& name, Console& console,
+                  const char* what = MsgCannotWriteResult) {
+  errno = 0;
+  if (file.is_open()) file.close();
+  if (!file.fail()) return true;
+  console.PrintLine(what + name + Reason(errno));
+  return false;
+}
+
+// The files a run reads and the files it writes (result files, run log, "elapsed")
+// must be different files, whatever their names: a result file named like the input
+// file, or a link to it, would destroy the input. Checked before anything is written.
+SolveResult CheckOutputsSpareInputs(const RunOptions& opt, const ChemicalModel& model,
+                                    const std::vector<std::pair<std::string, std::string>>& outputs) {
+  namespace fs = std::filesystem;
+  const std::pair<const char*, std::string> inputs[] = {
+      {"the parameter file ", opt.ParameterFileName},
+      {"the input file ", opt.InputFileName},
+      {"the organic binding database ", model.ThermoPath},
+      {"the script file ", opt.ScriptUsed ? opt.ScriptFileName : std::string()},
+  };
+  for (const auto& [outWhat, outName] : outputs) {
+    for (const auto& [inWhat, inName] : inputs) {
+      std::error_code ec;
+      if (inName.empty() || !fs::equivalent(outName, inName, ec)) continue;
+      std::string text = outWhat + outName + " would replace " + inWhat + inName + ".";
+      text[0] = static_cast<char>(text[0] - 'a' + 'A');
+      return SolveResult::Fail(text + " Rename or move one of them; nothing has been written.");
+    }
+  }
+  return SolveResult::Ok();
+}
+
+// After a failed solve: a species of the parameter file whose concentration became
+// infinite or undefined while every component's stayed finite owes it to its own
+// constant and coefficients, not to the water, so the message names its record. Empty
+// when the fault cannot be told apart that way.
+std::string ModelFault(const ChemicalModel& model, const SolverState& state,
+                       const std::string& parameterFileName) {
+  const auto finite = [&](int s) {
+    return static_cast<size_t>(s) < state.SpeciesConc.size() && std::isfinite(state.SpeciesConc[s]);
+  };
+  for (int c = 1; c <= model.NComp; ++c)
+    if (!finite(c)) return {};
+  for (int s = model.NComp + 1; s <= model.NSpecies; ++s) {
+    if (finite(s) || model.Spec[s].Line == 0) continue;
+    return "Parameter file " + parameterFileName + ", line " + std::to_string(model.Spec[s].Line) +
+           ": species " + model.Spec[s].Name +
+           " has no finite concentration although every component has one; its log K or "
+           "coefficients give a species no water can hold.";
+  }
+  return {};
 }
 
 SearchProblem MakeProblem(RunContext& ctx, int k) {
@@ -212,8 +277,24 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
     return ExitFailure;
   }
   ChemicalModel& model = ctx.model;
+
+  const std::string stem = FileStem(opt.InputFileName);
+  const std::string simName = stem + ".sim", detName = stem + ".det", derName = stem + ".der";
+  std::vector<std::pair<std::string, std::string>> outputs = {
+      {"the result file ", simName}, {"the result file ", detName}, {"the run log ", RunLogFileName}};
+  if (opt.Derivatives) outputs.emplace_back("the result file ", derName);
+  if (opt.VeryQuiet) outputs.emplace_back("the file ", ElapsedFileName);
+  if (SolveResult r = CheckOutputsSpareInputs(opt, model, outputs); r.failed) {
+    PrintFramed(console, r.message);
+    return ExitFailure;
+  }
+
   InitSolverState(model, ctx.state);
-  WriteRunLog(RunLogFileName, false, model, opt.ParameterFileName);
+  errno = 0;
+  if (!WriteRunLog(RunLogFileName, false, model, opt.ParameterFileName)) {
+    console.PrintLine(std::string(MsgCannotWriteLog) + RunLogFileName + Reason(errno));
+    return ExitFailure;
+  }
 
   std::ifstream input;
   std::error_code ec;
@@ -230,8 +311,6 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   }
   ctx.obsCount = reader.obsCount;
 
-  const std::string stem = FileStem(opt.InputFileName);
-  const std::string simName = stem + ".sim", detName = stem + ".det", derName = stem + ".der";
   const std::string header = RunHeader(opt, argTail);
   std::ofstream sim, det, der;
   if (!OpenResultFile(sim, simName, header, console) ||
@@ -288,11 +367,14 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
     }
     if (computed.failed) {
       console.PrintLine(computed.message);
+      if (std::string fault = ModelFault(model, ctx.state, opt.ParameterFileName); !fault.empty())
+        console.PrintLine(fault);
       console.PrintLine(ObservationNotComputed(k, obs));
       return ExitFailure;
     }
 
     const ResultRow row{model, ctx.state, obs, ctx.obsTotals};
+    errno = 0;
     WriteSimRow(sim, k, row);
     WriteDetRow(det, k, row);
     if (!CheckWritten(sim, simName, console) || !CheckWritten(det, detName, console))
@@ -307,17 +389,28 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
         console.PrintLine(ObservationNotComputed(k, obs));
         return ExitFailure;
       }
+      errno = 0;
       WriteDerRow(der, k, row, ctx.derivativeLC50, ctx.LastLC50);
       if (!CheckWritten(der, derName, console)) return ExitFailure;
     }
   }
 
+  if (!CloseWritten(sim, simName, console) || !CloseWritten(det, detName, console) ||
+      (opt.Derivatives && !CloseWritten(der, derName, console)))
+    return ExitFailure;
+
   const int elapsed = ElapsedSeconds(ctx.startTime, clock.SecondsSinceMidnight());
   if (!opt.VeryQuiet) {
     console.PrintLine(ElapsedText + ConsoleNumber(elapsed));
   } else {
+    errno = 0;
     std::ofstream file(ElapsedFileName, std::ios::binary | std::ios::trunc);
     file << ConsoleNumber(elapsed) << "\r\n";
+    if (!file.good()) {
+      console.PrintLine(MsgCannotWriteElapsed + std::string(ElapsedFileName) + Reason(errno));
+      return ExitFailure;
+    }
+    if (!CloseWritten(file, ElapsedFileName, console, MsgCannotWriteElapsed)) return ExitFailure;
   }
   return ExitSuccess;
 }

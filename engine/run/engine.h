@@ -26,6 +26,8 @@ inline constexpr const char* ElapsedText = "Seconds elapsed: ";
 inline constexpr const char* MsgCannotReadInput = "Cannot read the input file ";
 inline constexpr const char* MsgCannotCreateResult = "Cannot create the result file ";
 inline constexpr const char* MsgCannotWriteResult = "Cannot write the result file ";
+inline constexpr const char* MsgCannotWriteLog = "Cannot write the run log ";
+inline constexpr const char* MsgCannotWriteElapsed = "Cannot write the file ";
 
 // Seconds since midnight, as the run reads its start and end times.
 class Clock {

@@ -1,5 +1,6 @@
 // VESK_ROV8: the console engine. The whole run happens in RunEngine; this only joins the
 // arguments back into the command line's argument tail.
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     if (i > 1) argTail += ' ';
     argTail += argv[i];
   }
+  // Beyond a file-size limit a write fails with an error the run reports, instead of
+  // the signal ending the process without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   vesk::TerminalConsole console;
   vesk::SystemClock clock;
   try {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstddef>
 #include <fstream>
 
@@ -140,6 +142,24 @@ bool FileExists(const std::string& name) {
   return !name.empty() && stat(name.c_str(), &info) == 0;
 }
 
+std::string UnreadableFile(const std::string& name, std::string_view what) {
+  struct stat info;
+  if (stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
+  const std::string start = "The " + std::string(what) + " " + name;
+  if (!S_ISREG(info.st_mode)) {
+    const char* kind = S_ISFIFO(info.st_mode)   ? "a FIFO"
+                       : S_ISSOCK(info.st_mode) ? "a socket"
+                                                : "a device";
+    return start + " is " + kind + ", not a regular file; the engine reads only regular files.";
+  }
+  errno = 0;
+  std::ifstream probe(name, std::ios::binary);
+  if (!probe.is_open())
+    return start + " exists but cannot be read" +
+           (errno != 0 ? " (" + std::string(std::strerror(errno)) + ")." : std::string("."));
+  return {};
+}
+
 ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
   ParsedCommandLine result;
   RunOptions& o = result.options;
@@ -166,6 +186,8 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     const std::string scriptName = TrimField(t.typed);
     if (!FileExists(scriptName))
       return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
+    if (std::string why = UnreadableFile(scriptName, "script file"); !why.empty())
+      return Fail(why);
     std::ifstream script(scriptName, std::ios::binary);
     std::string lines[3];
     for (int i = 0; i < 3; ++i) {
@@ -179,6 +201,7 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     o.OptionText = UpperCase(lines[2]);
     t.scan = t.upper = t.typed = o.OptionText;
     o.ScriptUsed = true;
+    o.ScriptFileName = scriptName;
   }
 
   o.InputOnly = t.Take("/I");
@@ -214,6 +237,10 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     return Fail(FileNotFoundStart + o.ParameterFileName + FileNotFoundHelpEnd);
   if (!FileExists(o.InputFileName))
     return Fail(FileNotFoundStart + o.InputFileName + FileNotFoundHelpEnd);
+  if (std::string why = UnreadableFile(o.ParameterFileName, "parameter file"); !why.empty())
+    return Fail(why);
+  if (std::string why = UnreadableFile(o.InputFileName, "input file"); !why.empty())
+    return Fail(why);
   return result;
 }
 

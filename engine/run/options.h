@@ -37,4 +37,11 @@ std::string UpperCase(std::string_view text);
 // True when the file system knows an entry of that name (a folder counts).
 bool FileExists(const std::string& name);
 
+// Why an existing entry cannot be read as one of the run's text files, or empty when it
+// can (a folder gives empty too: each reader has its own message for it). A FIFO, a
+// device or a socket is refused before it is opened, since reading one may wait for a
+// writer or never end; a file that cannot be opened says so with the system's reason.
+// what names the file in the message: "parameter file", "input file", "script file".
+std::string UnreadableFile(const std::string& name, std::string_view what);
+
 }  // namespace vesk

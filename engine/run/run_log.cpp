@@ -166,12 +166,15 @@ void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& p
   }
 }
 
-void WriteRunLog(const std::string& fileName, bool append, const ChemicalModel& model,
+bool WriteRunLog(const std::string& fileName, bool append, const ChemicalModel& model,
                  const std::string& parameterFileName) {
   std::ofstream out(fileName, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  if (!out) return;
+  if (!out) return false;
   if (append) out << Crlf;
   WriteRunLog(out, model, parameterFileName);
+  if (!out) return false;
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace vesk

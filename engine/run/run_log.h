@@ -9,8 +9,8 @@
 namespace vesk {
 
 // Writes the run log of model to fileName (replaced, or appended after an empty line).
-// A log that cannot be written does not stop the run.
-void WriteRunLog(const std::string& fileName, bool append, const ChemicalModel& model,
+// False when the file cannot be created or written to its end (checked at the close).
+bool WriteRunLog(const std::string& fileName, bool append, const ChemicalModel& model,
                  const std::string& parameterFileName);
 
 // The log's lines (CR LF ends) written to out.

@@ -24,6 +24,7 @@ struct RunOptions {
   bool InputOnly = false;
   int Algorithm = 0;
   bool ScriptUsed = false;
+  std::string ScriptFileName;  // with /S
 };
 
 // The current observation, filled by ReadObservation.

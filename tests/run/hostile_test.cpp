@@ -4,6 +4,7 @@
 // file and line or the observation; rows written before the fault stay. Also zero totals,
 // which are valid input: an ion that is absent.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,9 +91,9 @@ class HostileRun : public ::testing::Test {
     std::string output;
     double seconds = 0;
   };
-  Result Run(const std::string& args) const {
-    const std::string command = "cd '" + dir_.string() + "' && '" + VESK_ENGINE_EXE + "' " +
-                                args + " </dev/null 2>&1";
+  Result Run(const std::string& args, const std::string& prefix = "") const {
+    const std::string command = "cd '" + dir_.string() + "' && " + prefix + " '" +
+                                VESK_ENGINE_EXE + "' " + args + " </dev/null 2>&1";
     Result r;
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
@@ -106,8 +107,8 @@ class HostileRun : public ::testing::Test {
   }
   // A run that must end on an error: status 1, in time, no sanitizer report and no
   // catch-all message.
-  void ExpectCleanFailure(const Result& r) const {
-    EXPECT_EQ(r.status, 1) << r.output;
+  void ExpectCleanFailure(const Result& r, int status = 1) const {
+    EXPECT_EQ(r.status, status) << r.output;
     EXPECT_LT(r.seconds, kMaxSeconds) << r.output;
     for (const char* bad : {"Sanitizer", "runtime error", "unexpected error"})
       EXPECT_EQ(r.output.find(bad), std::string::npos) << r.output;
@@ -128,13 +129,19 @@ class HostileRun : public ::testing::Test {
   fs::path dir_;
 };
 
+// .sim and .det data rows not counted: a result file that is a link to a device.
+constexpr int kRowsUnchecked = -2;
+
 struct HostileCase {
   const char* what;
   const char* file;  // the file that is damaged
-  std::function<std::string(const std::string&)> damage;  // from its good contents
+  // From its good contents; may also lay links, FIFOs or folders beside it.
+  std::function<std::string(const std::string&)> damage;
   std::vector<std::string> says;  // texts the console output must hold
   int rows;          // .sim data rows kept; -1: no result file written
   const char* args = "cu.dat in.txt /Q";
+  int status = 1;
+  const char* prefix = "";  // shell words before the program, such as a ulimit
 };
 
 std::string Water(const char* water, const std::string& from, const std::string& to) {
@@ -171,7 +178,9 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
                         "CaX, 0, 1, 0, 0, -100, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 298.15, "
                         "0\r\nLinked lists");
        },
-       {"The solve ended with an undefined concentration of CaX (inf).",
+       {"The solve ended with an undefined concentration of CaX (inf).\n"
+        "Parameter file cu.dat, line 26: species CaX has no finite concentration although every "
+        "component has one; its log K or coefficients give a species no water can hold.\n"
         "Observation 1 (\"a\") could not be computed."}, 0},
       {"a binary file", "cu.dat", [&](const std::string&) { return nul + "\x7f" "ELF" + nul; },
        {"cu.dat is not a TALVEN/COLUMN data file."}, -1},
@@ -255,24 +264,166 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
       {"a script file with a NUL byte", "vesk.scr",
        [&](const std::string&) { return "cu.dat\r\nin" + nul + ".txt\r\n/Q\r\n"; },
        {"Script file vesk.scr, line 2 holds a NUL character."}, -1, "/s vesk.scr"},
-      {"a script file that never ends its line", "vesk.scr", [](const std::string&) { return ""; },
-       {"Script file /dev/zero, line 1 is longer than 65536 characters."}, -1, "/s /dev/zero"},
-      {"an input file that never ends its line", "vesk.scr", [](const std::string&) { return ""; },
-       {"Input file /dev/zero, line 1 is longer than 65536 characters."}, -1,
-       "cu.dat /dev/zero /Q"},
+      {"a script file that is a device", "vesk.scr", [](const std::string&) { return ""; },
+       {"\nThe script file /dev/zero is a device, not a regular file; the engine reads only "
+        "regular files.\n"}, -1, "/s /dev/zero"},
+      {"an input file that is a device", "vesk.scr", [](const std::string&) { return ""; },
+       {"\nThe input file /dev/zero is a device, not a regular file"}, -1, "cu.dat /dev/zero /Q"},
+      {"a 1 MB script line", "vesk.scr", [&](const std::string&) { return megabyte + "\r\n"; },
+       {"Script file vesk.scr, line 1 is longer than 65536 characters."}, -1, "/s vesk.scr"},
+
+      // No run destroys its own inputs: the files it writes are compared with the files
+      // it reads, not only by name, before anything is written.
+      {"an input file named like its result file", "river.sim",
+       [](const std::string&) { return EngineInput({kWaterA}); },
+       {"\nThe result file river.sim would replace the input file river.sim. Rename or move one of "
+        "them; nothing has been written.\n"}, -1, "cu.dat river.sim /Q"},
+      {"a parameter file named like the run log", "VESK.LOG",
+       [&](const std::string&) { return Read("cu.dat"); },
+       {"The run log VESK.LOG would replace the parameter file VESK.LOG."}, -1, "VESK.LOG in.txt /Q"},
+      {"a result file that is a link to the database", "in.txt",
+       [&](const std::string& t) {
+         fs::create_symlink(kDatabase, dir_ / "in.det");
+         return t;
+       },
+       {"The result file in.det would replace the organic binding database VESK_Organic.db."},
+       kRowsUnchecked},
+      {"the elapsed file a hard link of the script file", "vesk.scr",
+       [&](const std::string&) {
+         Write("vesk.scr", "cu.dat\r\nin.txt\r\n/QQ\r\n");
+         fs::create_hard_link(dir_ / "vesk.scr", dir_ / "elapsed");
+         return Read("vesk.scr");
+       },
+       {"The file elapsed would replace the script file vesk.scr."}, -1, "/s vesk.scr"},
+      {"a derivative file named like the parameter file", "in.der",
+       [&](const std::string&) { return Read("cu.dat"); },
+       {"The result file in.der would replace the parameter file in.der."}, -1, "in.der in.txt /D /Q"},
+
+      // A value never moves into another column.
+      {"a label with a blank", "in.txt",
+       [](const std::string&) { return EngineInput({kWaterA, Water(kWaterB, "b, 15", "River B, 15")}); },
+       {"The line has 15 fields where the model reads 14 (a label, temperature, humic acid, 11 input "
+        "components). Blanks and commas both separate fields",
+        "Observation 2 could not be read (input file in.txt, line 5)."}, 1},
+      {"a decimal comma", "in.txt",
+       [](const std::string&) { return EngineInput({Water(kWaterA, "7.5", "7,5")}); },
+       {"The line has 15 fields where the model reads 14", "a decimal comma"}, 0},
+      {"an empty cell", "in.txt",
+       [](const std::string&) { return EngineInput({Water(kWaterA, ", 2.0,", ", ,")}); },
+       {"Too few data fields in input file ( 13).\nThe line has 13 fields where the model reads 14"}, 0},
+      {"a comment after the last value", "in.txt",
+       [](const std::string&) { return EngineInput({kWaterA + std::string(", checked")}); },
+       {"The line has 15 fields where the model reads 14"}, 0},
+      {"an LA50 column without expert mode", "in.txt",
+       [](const std::string&) { return EngineInput({kWaterA + std::string(", 3.5")}); },
+       {"The line has 15 fields where the model reads 14"}, 0},
+      // A number is the whole field, also in a row that is not solved.
+      {"a temperature with its unit", "in.txt",
+       [](const std::string&) { return EngineInput({kWaterA, Water(kWaterB, "b, 15", "b, 15C")}); },
+       {"Input file in.txt, line 5, observation 2 (\"b\"): the temperature \"15C\" is not a number."},
+       1},
+      {"a value with two points", "in.txt",
+       [](const std::string&) { return EngineInput({Water(kWaterA, "0.0003485", "0.000.3485")}); },
+       {"observation 1 (\"a\"): the Ca value \"0.000.3485\" is not a number."}, 0, "cu.dat in.txt /I /Q"},
+
+      // Every write checked to its end.
+      {"a result file on a full device", "in.txt",
+       [&](const std::string& t) {
+         fs::create_symlink("/dev/full", dir_ / "in.sim");
+         return t;
+       },
+       {"Cannot write the result file in.sim (No space left on device)."}, kRowsUnchecked},
+      {"the run log on a full device", "in.txt",
+       [&](const std::string& t) {
+         fs::create_symlink("/dev/full", dir_ / "VESK.LOG");
+         return t;
+       },
+       {"Cannot write the run log VESK.LOG (No space left on device)."}, -1},
+      {"the elapsed file a folder", "in.txt",
+       [&](const std::string& t) {
+         fs::create_directories(dir_ / "elapsed" / "kept");
+         return t;
+       },
+       {"Cannot write the file elapsed (Is a directory)."}, 3, "cu.dat in.txt /QQ"},
+      {"a file-size limit", "in.txt", [](const std::string& t) { return t; },
+       {"Cannot write the run log VESK.LOG (File too large)."}, -1, "cu.dat in.txt /Q", 1,
+       "ulimit -f 1 &&"},
+
+      // Only regular files are read; a FIFO would wait for a writer for ever.
+      {"an input file that is a FIFO", "in.txt",
+       [&](const std::string&) {
+         fs::remove(dir_ / "in.txt");
+         mkfifo((dir_ / "in.txt").c_str(), 0600);
+         return std::string();
+       },
+       {"The input file in.txt is a FIFO, not a regular file"}, -1},
+      {"a database that is a FIFO", kDatabase,
+       [&](const std::string&) {
+         fs::remove(dir_ / kDatabase);
+         mkfifo((dir_ / kDatabase).c_str(), 0600);
+         return std::string();
+       },
+       {"The organic binding database VESK_Organic.db is not a regular file"}, -1},
+
+      // Model values refused at load; a database whose complexes cannot be resolved.
+      {"a convergence criterion of 0", "cu.dat",
+       [](const std::string& t) { return Replace(t, "0.0001 convergence", "0 convergence"); },
+       {"cu.dat, line 40: setting 8, the convergence criterion, is 0"}, -1},
+      {"a component name used twice", "cu.dat",
+       [](const std::string& t) { return Replace(t, "K, 1, 2, 3, 1", "Na, 1, 2, 3, 1"); },
+       {"cu.dat, line 12: the name Na is used twice: by the component of this line and by the "
+        "component of line 11."}, -1},
+      {"a database entry number used twice", kDatabase,
+       [](const std::string& t) { return Replace(t, "\n9, Zn, 2,", "\n8, Zn, 2,"); },
+       {"VESK_Organic.db, line 15: entry number 8 is used twice, on lines 14 and 15."}, -1},
+      {"a database complex made of an entry it does not hold", kDatabase,
+       [](const std::string& t) { return Replace(t, "123, CuCO3, 0, 6, 55,", "123, CuCO3, 0, 6, 56,"); },
+       {"VESK_Organic.db, line 43: entry 123 (CuCO3) uses entry 56 as an ingredient, which the "
+        "database does not hold."}, -1},
+
+      // Read, not refused: a byte-order mark, CR-only line ends; labels that would drive
+      // the terminal are shown without their control characters.
+      {"an input file with a byte-order mark", "in.txt",
+       [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, {}, 3, "cu.dat in.txt /Q", 0},
+      {"an input file with CR-only line ends", "in.txt",
+       [](const std::string& t) {
+         std::string cr;
+         for (char c : t)
+           if (c != '\n') cr += c;
+         return cr;
+       },
+       {}, 3, "cu.dat in.txt /Q", 0},
+      {"a script file with a byte-order mark and CR-only line ends", "vesk.scr",
+       [](const std::string&) { return "\xEF\xBB\xBF" "cu.dat\rin.txt\r/Q\r"; }, {}, 3,
+       "/s vesk.scr", 0},
+      {"a label with terminal controls", "in.txt",
+       [](const std::string&) { return EngineInput({Water(kWaterA, "a, 20", "\"\x1b[2J\x07" "bell\", 20")}); },
+       {"Obs  1  of  1 "}, 1, "cu.dat in.txt /Q", 0},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     const std::string good = fs::exists(dir_ / c.file) ? Read(c.file) : std::string();
-    Write(c.file, c.damage(good));
-    const Result r = Run(c.args);
-    ExpectCleanFailure(r);
+    const std::string damaged = c.damage(good);
+    if (fs::is_regular_file(dir_ / c.file) || !fs::exists(dir_ / c.file)) Write(c.file, damaged);
+    // The run's inputs as they are before it, to compare byte for byte after it.
+    std::map<std::string, std::string> inputs;
+    for (const std::string& name : {std::string("cu.dat"), std::string(kDatabase), std::string("in.txt"),
+                                   std::string("vesk.scr"), std::string(c.file)})
+      if (fs::is_regular_file(fs::symlink_status(dir_ / name))) inputs[name] = Read(name);
+
+    const Result r = Run(c.args, c.prefix);
+    ExpectCleanFailure(r, c.status);
     for (const std::string& text : c.says)
       EXPECT_NE(r.output.find(text), std::string::npos) << "expected: " << text << "\noutput:\n"
                                                         << r.output.substr(0, 2000);
-    EXPECT_EQ(DataRows("in.sim", 2), c.rows);
-    EXPECT_EQ(DataRows("in.det", 1), c.rows);
+    for (char ch : r.output)
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 32) << "a control character";
+    for (const auto& [name, text] : inputs) EXPECT_EQ(Read(name), text) << name << " changed";
+    if (c.rows != kRowsUnchecked) {
+      EXPECT_EQ(DataRows("in.sim", 2), c.rows);
+      EXPECT_EQ(DataRows("in.det", 1), c.rows);
+    }
   }
 }
 
@@ -295,6 +446,47 @@ TEST_F(HostileRun, FilesTruncatedAtEveryLineAreRefused) {
       EXPECT_FALSE(fs::exists(dir_ / "in.sim"));
     }
   }
+}
+
+// A label keeps its place in the fixed columns and cannot drive a terminal: control
+// characters are written as '?'.
+TEST_F(HostileRun, LabelControlCharactersAreShownAsQuestionMarks) {
+  Write("in.txt", EngineInput({Water(kWaterA, "a, 20", "\"\x1b[2J\tb\x01" "c\", 20")}));
+  const Result r = Run("cu.dat in.txt /Q");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> sim = LinesWithEnds(Read("in.sim"));
+  ASSERT_EQ(sim.size(), 4u);
+  EXPECT_EQ(sim[3].substr(0, 42), std::string(21, ' ') + "\"?[2J?b?c\"" + std::string(11, ' '));
+  EXPECT_EQ(sim[3].size(), sim[2].size() - 4) << "the data row is 4 characters shorter";
+}
+
+// A parameter file may list input components after the gill site: they are read in file
+// order, so the same waters give the same results as with the gill listed last.
+TEST_F(HostileRun, ComponentsAfterTheGillGiveTheSameResults) {
+  ASSERT_EQ(Run("cu.dat in.txt /Q").status, 0);
+  const std::string gillLast = Read("in.sim");
+  // Move the gill before sulfide, and its coefficient column with it.
+  std::string model = Read("cu.dat");
+  model = Replace(model, "S, -2, 2, 3, 1\r\nGill, -1, 11, 1, 3.0E-5\r\n",
+                  "Gill, -1, 11, 1, 3.0E-5\r\nS, -2, 2, 3, 1\r\n");
+  std::string moved;
+  for (std::string line : LinesWithEnds(model)) {
+    if (line.rfind("Gill-", 0) == 0) {
+      // Name, type, activity, temperature flag, flag, then the coefficients of H to Gill:
+      // S is field 16 and Gill field 17.
+      std::vector<std::string> fields;
+      std::istringstream in(line);
+      for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+      std::swap(fields.at(15), fields.at(16));
+      line.clear();
+      for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    }
+    moved += line;
+  }
+  Write("cu.dat", moved);
+  const Result r = Run("cu.dat in.txt /Q");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(Read("in.sim"), gillLast);
 }
 
 // The observations that do pass run on: an "F" row of a sheet file is neither solved nor

@@ -100,8 +100,8 @@ TEST(RunLog, ReplacesOrAppendsAfterAnEmptyLine) {
   EXPECT_EQ(ReadAll(path), twice);
   std::filesystem::remove(path);
 
-  // A log that cannot be written is skipped without a failure.
-  WriteRunLog("/nonexistent-folder/VESK.LOG", false, m, "a.dat");
+  // A log that cannot be written is reported to the caller, which ends the run.
+  EXPECT_FALSE(WriteRunLog("/nonexistent-folder/VESK.LOG", false, m, "a.dat"));
 }
 
 }  // namespace
