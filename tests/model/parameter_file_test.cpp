@@ -288,5 +288,27 @@ TEST(ParameterFile, ReferenceModelLoads) {
   EXPECT_EQ(m.Organic.Entries[6].ModelSpecies, 2);
 }
 
+// Every reader takes its lines from ReadTextLine: LF, CR LF and a lone CR end a line,
+// and a UTF-8 byte-order mark before the first line is no part of it.
+TEST(ReadTextLine, LineEndsAndByteOrderMark) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"a\rb\r\rc\r", {"a", "b", "", "c"}},
+      {"\xEF\xBB\xBF" "Column\r\n", {"Column"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBBx\n", {"\xEF\xBBx"}},         // not a mark: the bytes are text
+      {"a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},  // only at the start
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    std::vector<std::string> lines;
+    for (std::string line; ReadTextLine(in, line) == LineRead::Ok;) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace vesk
