@@ -66,7 +66,9 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
 // is grown to NComp + 1 slots if it is shorter. Also sets the hydrogen start value in
 // state.SpeciesConc[1] and copies temperature and humic fraction into state.
 // A file that ends before reader.obsCount observations fails with a message giving how
-// many were read.
+// many were read. The line must hold exactly the fields the model reads: the labels (and
+// in a sheet file the flag), temperature, humic acid, one value per InputComponents entry
+// and, in expert mode, the LA50; each value must be a number filling its whole field.
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
                             std::vector<double>& obsTotals, SolverState& state);
