@@ -69,9 +69,15 @@ QStringList Items(const QListWidget* list) {
   return out;
 }
 
+QStringList LabelTexts(const QWidget* window) {
+  QStringList out;
+  for (const QLabel* label : window->findChildren<QLabel*>()) out << label->text();
+  return out;
+}
+
 struct UndoStep {
   QString Text;
-  std::string TemperatureBefore;
+  std::string Before;  // the text the test follows, as it was before the step
 };
 
 // ---- SetUnits ----
@@ -106,7 +112,8 @@ TEST_F(UnitsWindowTest, OpensWithTheColumnsAndTheirUnits) {
   EXPECT_EQ(window->windowTitle(), "Vesk, Version 2.0.0");
   EXPECT_EQ(window->size(), QSize(305, 323));
   EXPECT_EQ(window->boxTitle(), "Select Units");
-  EXPECT_TRUE(window->findChild<QLabel*>()->text().startsWith("Select "));
+  EXPECT_TRUE(LabelTexts(window.get()).contains("Select Component:"));
+  EXPECT_TRUE(LabelTexts(window.get()).contains("Select Units:"));
   const QStringList components = Items(window->componentList());
   ASSERT_FALSE(components.empty());
   EXPECT_EQ(components.front(), "Temperature");
@@ -164,7 +171,7 @@ TEST_F(UnitsWindowTest, FahrenheitFollowsTheAnswer) {
     ASSERT_EQ(steps.size(), c.UndoStep ? 1u : 0u);
     if (c.UndoStep) {
       EXPECT_EQ(steps[0].Text, "Set Units");
-      EXPECT_EQ(steps[0].TemperatureBefore, "20");
+      EXPECT_EQ(steps[0].Before, "20");
     }
     steps.clear();
     prompter.Prompts.clear();
@@ -224,6 +231,7 @@ TEST_F(CarbonWindowTest, OpensWithNoOptionMarkedAndPCO2Disabled) {
   EXPECT_EQ(window->objectName(), "SetDICInp");
   EXPECT_EQ(window->size(), QSize(305, 234));
   EXPECT_EQ(window->findChild<QGroupBox*>()->title(), "Select DIC input option");
+  EXPECT_TRUE(LabelTexts(window.get()).contains("Inorganic carbon is assumed to be controlled as a :"));
   const char* labels[] = {"closed system, input DIC", "closed system, input alkalinity",
                           "open system, input pCO2"};
   for (int option = 0; option < 3; ++option) {
@@ -283,7 +291,7 @@ TEST_F(CarbonWindowTest, UnitsWindowEndsTheChange) {
       EXPECT_NE(doc.ParamCell(2, doc.Ids.ParCarbon).Text, "50");
       ASSERT_EQ(steps.size(), 1u);
       EXPECT_EQ(steps[0].Text, "Inorganic Carbon");
-      EXPECT_EQ(steps[0].TemperatureBefore, "Alkalinity");
+      EXPECT_EQ(steps[0].Before, "Alkalinity");
     } else {
       ClickButton(units, "cmdCancel");
       EXPECT_TRUE(prompter.Prompts.empty());
