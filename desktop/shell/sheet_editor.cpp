@@ -121,6 +121,8 @@ SheetEditor::SheetEditor(sheet::SheetDocument& doc, ShellState& state, Prompter&
   grid_->horizontalHeader()->hide();
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows as tight as a spreadsheet's: the text's height and a small margin.
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);

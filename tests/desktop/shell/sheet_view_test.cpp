@@ -14,6 +14,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
 
 #include "support.h"
@@ -495,6 +496,64 @@ TEST(SheetViewTest, DisabledEditingChangesNothing) {
   EXPECT_EQ(v.text(2, SheetView::CaColumn), "");
   EXPECT_TRUE(v.box->isReadOnly());
   EXPECT_EQ(v.editor->undoStack()->count(), 0);
+}
+
+}  // namespace
+}  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+// Figures, not a check: how long a full sheet takes to come into the view and a key press to be
+// handled with 1000 filled rows. Run with --gtest_also_run_disabled_tests.
+TEST(SheetViewTest, DISABLED_FullSheetTimings) {
+  SheetView v;
+  v.show();
+  for (int row = sheet::FirstObservationRow; row <= sheet::LastObservationRow; ++row) {
+    v.doc.At(row, 1).Text = "Site " + std::to_string(row);
+    v.doc.At(row, 2).Text = "Sample " + std::to_string(row);
+    for (int column = sheet::FirstParamColumn; column <= v.doc.LastColumn(); ++column) {
+      const double value = 0.5 + row * 0.01 + column;
+      v.doc.At(row, column) = Cell{sheet::FormatCellValue(value), value};
+    }
+  }
+  QElapsedTimer timer;
+  timer.start();
+  v.model->documentReset();
+  v.editor->documentReplaced();
+  v.grid->viewport()->repaint();
+  QApplication::processEvents();
+  const double openMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+
+  if (const char* png = std::getenv("VESK_SHEET_PNG")) {
+    v.doc.At(3, SheetView::PHColumn) = Cell{"9.5", 9.5};  // above the pH range: red
+    v.model->cellsChanged(3, SheetView::PHColumn, 3, SheetView::PHColumn);
+    v.select(4, 1, 6, 3);
+    v.grid->grab().save(QString::fromLocal8Bit(png));
+  }
+  v.click(900, SheetView::CaColumn);
+  constexpr int presses = 200;
+  timer.restart();
+  for (int i = 0; i < presses; ++i) {
+    // The key, then the redraw of what it changed (the cell and the editing box).
+    QTest::keyClick(v.grid, i % 2 == 0 ? Qt::Key_5 : Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::processEvents();
+  }
+  const double keyMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / presses;
+  timer.restart();
+  for (int i = 0; i < presses; ++i) QTest::keyClick(v.grid, i % 2 == 0 ? Qt::Key_5 : Qt::Key_Backspace);
+  const double keyOnlyMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / presses;
+  timer.restart();
+  for (int i = 0; i < presses; ++i) v.grid->viewport()->repaint();
+  const double paintMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / presses;
+
+  timer.restart();
+  v.grid->scrollToBottom();
+  v.grid->viewport()->repaint();
+  const double scrollMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  std::printf("full sheet into the view: %.2f ms\nkey press with its redraw: %.3f ms\n"
+              "key press alone: %.3f ms\nwhole viewport repaint: %.3f ms\nscroll to the end: %.2f ms\n",
+              openMs, keyMs, keyOnlyMs, paintMs, scrollMs);
 }
 
 }  // namespace
