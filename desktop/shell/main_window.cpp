@@ -209,7 +209,7 @@ void MainWindow::buildCentral() {
   toolbarBox_->setFrameShape(QFrame::StyledPanel);
   toolbarBox_->setFixedWidth(ToolbarWidth);
   buildToolbar(toolbarBox_);
-  top->addWidget(toolbarBox_);
+  top->addWidget(toolbarBox_, 0, Qt::AlignBottom);
 
   selectionsBox_ = new QGroupBox(texts::SelectionsBoxTitle, central);
   selectionsBox_->setObjectName("SelectionsBox");
@@ -249,6 +249,8 @@ void MainWindow::buildCentral() {
   grid_->setObjectName("GrdTable");
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Rows as close as a spreadsheet's: the text and a little air.
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   column->addWidget(grid_, 1);
 
   statusBox_ = new QFrame(central);
@@ -424,6 +426,7 @@ void MainWindow::refreshSheet() {
   model_->documentReset();
   editor_->documentReplaced();
   fileDesc_->setText(Utf8(doc_.Description));
+  fileDesc_->setCursorPosition(0);  // a long description shows its beginning
   refreshLabels();
   refreshCaption();
   layoutSheet();
