@@ -39,6 +39,11 @@ bool IsPrintable(const QString& text) {
   return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 30 && c != QChar(0x7F); });
 }
 
+// A key whose character is typed: Ctrl, Alt and Meta keep their meaning (shortcuts, menu keys).
+bool TypesText(Qt::KeyboardModifiers mods) {
+  return (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+}
+
 bool SameCell(const sheet::Cell& a, const sheet::Cell& b) { return a.Text == b.Text && a.Value == b.Value; }
 
 }  // namespace
@@ -233,7 +238,7 @@ bool SheetEditor::eventFilter(QObject* watched, QEvent* event) {
       const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
       if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
           (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) ||
-          ((key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) == 0 && IsPrintable(key->text()))) {
+          (TypesText(key->modifiers()) && IsPrintable(key->text()))) {
         key->accept();
         return true;
       }
@@ -287,7 +292,7 @@ bool SheetEditor::gridKey(QKeyEvent* key) {
         break;
     }
   }
-  if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) == 0 && IsPrintable(key->text())) {
+  if (TypesText(mods) && IsPrintable(key->text())) {
     typeCharacter(key->text());
     return true;
   }
@@ -302,7 +307,7 @@ bool SheetEditor::boxKey(QKeyEvent* key) {
     return true;
   }
   // A full label takes no more characters.
-  if (IsLabelColumn(currentColumn()) && (mods & (Qt::ControlModifier | Qt::MetaModifier)) == 0 &&
+  if (IsLabelColumn(currentColumn()) && TypesText(mods) &&
       IsPrintable(key->text()) && !box_->hasSelectedText() &&
       sheet::Utf8Length(box_->text().toStdString()) >= static_cast<std::size_t>(sheet::LabelLimit))
     return true;
@@ -363,6 +368,7 @@ void SheetEditor::boxEdited(const QString& text) {
     const std::string cut = sheet::Utf8Left(value, static_cast<std::size_t>(sheet::LabelLimit));
     if (cut.size() != value.size()) {
       value = cut;
+      doc_.InputChecked = false;
       setBoxText(QString::fromStdString(value));
     }
   }
@@ -461,11 +467,11 @@ void SheetEditor::paste() {
   }
   if (result.Cells.empty()) return;
   // Every pasted parameter value is checked as if typed; its message names the parameter.
-  std::vector<QString> messages;
+  std::vector<std::pair<sheet::SheetCell, QString>> messages;
   for (const sheet::SheetCell& cell : result.Cells) {
     if (!IsParamColumn(cell.Column)) continue;
     if (auto message = sheet::ValidateCell(doc_, state_.App, cell.Row, cell.Column))
-      messages.push_back(QString::fromStdString(*message));
+      messages.emplace_back(cell, QString::fromStdString(*message));
   }
   std::vector<CellChange> changes;
   changes.reserve(result.Cells.size());
@@ -474,11 +480,15 @@ void SheetEditor::paste() {
     changes.push_back({cell.Row, cell.Column, was, doc_.At(cell.Row, cell.Column)});
   }
   recordChanges(QString::fromLatin1(PasteStep), std::move(changes), NoMerge);
+  // Each message is shown with the cursor on its cell, then the cursor goes back to the corner.
   inBlockCommand_ = true;
+  for (const auto& [cell, message] : messages) {
+    grid_->selectionModel()->setCurrentIndex(model_->index(cell.Row, cell.Column), QItemSelectionModel::NoUpdate);
+    inform(message, QString::fromLatin1(sheet::AppTitle));
+  }
   grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart), QItemSelectionModel::NoUpdate);
   inBlockCommand_ = false;
   showBoxText();
-  for (const QString& message : messages) inform(message, QString::fromLatin1(sheet::AppTitle));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -122,6 +122,10 @@ TEST(SheetViewTest, TypingIntoCellsAndIntoTheEditingBox) {
   EXPECT_TRUE(v.doc.DataChanged);
   QTest::keyClick(v.grid, Qt::Key_Backspace);
   EXPECT_EQ(v.text(3, SheetView::CaColumn), "12.");
+  // Keys with Alt or Ctrl are menu keys and shortcuts, not text.
+  QTest::keyClick(v.grid, Qt::Key_F, Qt::AltModifier);
+  QTest::keyClick(v.grid, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(v.text(3, SheetView::CaColumn), "12.");
 
   // Moving to another cell shows its text in the box; typing there writes the cell.
   v.doc.InputChecked = true;
@@ -330,11 +334,14 @@ TEST(SheetViewTest, SpreadsheetTextPastesAndCopiesBack) {
   v.select(2, 1, 2, 3);
   QTest::keyClick(v.grid, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(ClipboardString(), "Lake 1\t\t0\r\n");
-  SetClipboard("abc\r\n");
+  SetClipboard("abc\t-1\t2\r\n");
   v.click(5, SheetView::CaColumn);
   QTest::keyClick(v.grid, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(v.text(5, SheetView::CaColumn), "");
-  EXPECT_EQ(v.prompter.Informed(), std::vector<QString>{"Enter a numeric value for Ca"});
+  EXPECT_EQ(v.text(5, SheetView::MgColumn), "");
+  EXPECT_EQ(v.text(5, SheetView::MgColumn + 1), "2.");
+  EXPECT_EQ(v.prompter.Informed(),
+            (std::vector<QString>{"Enter a numeric value for Ca", "Enter a positive value for Mg"}));
 }
 
 // A window whose Edit menu carries the usual shortcuts, as the main window's does.
