@@ -314,20 +314,26 @@ TEST(SheetViewTest, CopyCutAndPasteThroughTheClipboard) {
 }
 
 TEST(SheetViewTest, SpreadsheetTextPastesAndCopiesBack) {
+  // As spreadsheets put a block on the clipboard: CR LF on Windows, LF elsewhere.
+  for (const char* block : {"1.5\t2\r\n3\t4\r\n", "1.5\t2\n3\t4\n"}) {
+    SheetView v;
+    v.show();
+    SetClipboard(block);
+    v.click(2, SheetView::CaColumn);
+    QTest::keyClick(v.grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v.text(2, SheetView::CaColumn), "1.5");
+    EXPECT_EQ(v.text(2, SheetView::MgColumn), "2.");
+    EXPECT_EQ(v.text(3, SheetView::CaColumn), "3.");
+    EXPECT_EQ(v.text(3, SheetView::MgColumn), "4.");
+    EXPECT_EQ(v.text(4, SheetView::CaColumn), "");
+    EXPECT_EQ(v.doc.At(3, SheetView::MgColumn).Value, 4.0);
+    SetClipboard("");
+    v.select(2, SheetView::CaColumn, 3, SheetView::MgColumn);
+    QTest::keyClick(v.grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardString(), "1.5\t2\r\n3\t4\r\n");
+  }
   SheetView v;
   v.show();
-  SetClipboard("1.5\t2\r\n3\t4\r\n");
-  v.click(2, SheetView::CaColumn);
-  QTest::keyClick(v.grid, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(v.text(2, SheetView::CaColumn), "1.5");
-  EXPECT_EQ(v.text(2, SheetView::MgColumn), "2.");
-  EXPECT_EQ(v.text(3, SheetView::CaColumn), "3.");
-  EXPECT_EQ(v.text(3, SheetView::MgColumn), "4.");
-  EXPECT_EQ(v.doc.At(3, SheetView::MgColumn).Value, 4.0);
-  SetClipboard("");
-  v.select(2, SheetView::CaColumn, 3, SheetView::MgColumn);
-  QTest::keyClick(v.grid, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(ClipboardString(), "1.5\t2\r\n3\t4\r\n");
   // Labels travel as text, an empty parameter cell as 0; a pasted text that is not a number is
   // emptied with its message.
   v.doc.At(2, 1).Text = "Lake 1";
