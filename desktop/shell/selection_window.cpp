@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "files/parameter_files.h"
@@ -116,6 +117,15 @@ SelectionWindow::SelectionWindow(ShellState& shell, sheet::SheetDocument& doc, P
 }
 
 QAbstractButton* SelectionWindow::optionButton(int choice) const { return options_->button(choice); }
+
+void SelectionWindow::showEvent(QShowEvent* event) {
+  // Each opening starts afresh: nothing marked, the choice copper with fathead minnow.
+  if (!event->spontaneous()) {
+    UnmarkOptions(options_);
+    choice_ = 0;
+  }
+  QDialog::showEvent(event);
+}
 
 void SelectionWindow::accept() {
   // The questions and the file dialog of the change come without the window behind them.

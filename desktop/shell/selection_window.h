@@ -49,6 +49,9 @@ class SelectionWindow : public QDialog {
  public slots:
   void accept() override;  // "Ok"
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   ShellState& shell_;
   sheet::SheetDocument& doc_;

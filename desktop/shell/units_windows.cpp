@@ -1,6 +1,7 @@
 #include "units_windows.h"
 
 #include <QButtonGroup>
+#include <QShowEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -75,6 +76,12 @@ void FitFixedSize(QWidget* window, int widthTwips, int heightTwips) {
   const QSize needed = window->layout() != nullptr ? window->layout()->minimumSize() : QSize();
   window->setFixedSize(std::max(PixelsOfTwips(widthTwips), needed.width()),
                        std::max(PixelsOfTwips(heightTwips), needed.height()));
+}
+
+void UnmarkOptions(QButtonGroup* group) {
+  group->setExclusive(false);
+  for (QAbstractButton* button : group->buttons()) button->setChecked(false);
+  group->setExclusive(true);
 }
 
 bool UnitsStateDiffers(const sheet::SheetDocument& a, const sheet::SheetDocument& b) {
@@ -242,6 +249,15 @@ CarbonOptionWindow::CarbonOptionWindow(sheet::SheetDocument& doc, Prompter& prom
 
 QRadioButton* CarbonOptionWindow::optionButton(int option) const {
   return qobject_cast<QRadioButton*>(options_->button(option));
+}
+
+void CarbonOptionWindow::showEvent(QShowEvent* event) {
+  // Each opening starts afresh: nothing marked, the choice DIC.
+  if (!event->spontaneous()) {
+    UnmarkOptions(options_);
+    choice_ = sheet::InitialCarbonChoice;
+  }
+  QDialog::showEvent(event);
 }
 
 void CarbonOptionWindow::accept() {

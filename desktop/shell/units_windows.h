@@ -41,6 +41,9 @@ inline constexpr int PixelsOfTwips(int twips) { return (twips + TwipsPerPixel / 
 // font would cut their texts at that size.
 void FitFixedSize(QWidget* window, int widthTwips, int heightTwips);
 
+// Unmarks every option of a group: windows of options open with none marked.
+void UnmarkOptions(QButtonGroup* group);
+
 inline constexpr const char* UnitsWindowName = "SetUnits";
 inline constexpr const char* CarbonWindowName = "SetDICInp";
 inline constexpr int UnitsWindowWidthTwips = 4575;
@@ -128,6 +131,9 @@ class CarbonOptionWindow : public QDialog {
 
  public slots:
   void accept() override;  // "Ok"
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   sheet::SheetDocument& doc_;

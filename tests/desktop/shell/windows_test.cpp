@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QGroupBox>
+#include <QPointer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -246,6 +247,12 @@ TEST_F(CarbonWindowTest, OpensWithNoOptionMarkedAndPCO2Disabled) {
   EXPECT_EQ(window->choice(), 0);
   QTest::mouseClick(window->optionButton(1), Qt::LeftButton);
   EXPECT_EQ(window->choice(), 1);
+
+  // Opened again, it starts afresh.
+  window->hide();
+  window->show();
+  EXPECT_EQ(window->choice(), 0);
+  EXPECT_FALSE(window->optionButton(1)->isChecked());
 }
 
 TEST_F(CarbonWindowTest, OkWithoutClickChoosesDICAndOpensTheUnitsWindow) {
@@ -390,8 +397,16 @@ TEST_F(SelectionWindowTest, ShowsTheGridOfPairs) {
   EXPECT_EQ(window->choice(), 0);
   EXPECT_FALSE(window->optionButton(6 * 1 + 4)->isChecked());
 
+  QTest::mouseClick(window->optionButton(6 * 3 + 1), Qt::LeftButton);
+  EXPECT_EQ(window->choice(), 19);
   ClickButton(window.get(), "cmdHelp");
   EXPECT_EQ(help.Topics, std::vector<int>{10104});
+
+  // Opened again, it starts afresh.
+  window->hide();
+  window->show();
+  EXPECT_EQ(window->choice(), 0);
+  EXPECT_FALSE(window->optionButton(19)->isChecked());
 }
 
 TEST_F(SelectionWindowTest, UserDefinedOrganismBringsTheLA50Column) {
@@ -488,19 +503,22 @@ TEST(CheckReportWindow, RowsAreTheReportLines) {
     out << "Input 1 has low Temperature (\xB0" "C)\r\n  Input 1 has missing pH  \r\nInput 2 has high Sulfide (mg/L)\r\n"
            "/*\r\nInput 9 after the end\r\n";
   }
-  shell::CheckReportWindow window(nullptr);
-  window.loadReport(folder);
-  EXPECT_EQ(window.objectName(), "VESKInpChk");
-  EXPECT_EQ(window.windowTitle(), "Vesk, Version 2.0.0 - VESK Input Check Report");
-  EXPECT_EQ(window.rows(), (QStringList{QString::fromUtf8("Input 1 has low Temperature (\xC2\xB0" "C)"),
-                                        "Input 1 has missing pH", "Input 2 has high Sulfide (mg/L)"}));
-  window.show();
-  EXPECT_FALSE(window.isModal());
+  QPointer<shell::CheckReportWindow> window = shell::CheckReportWindow::showReport(nullptr, folder);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->objectName(), "VESKInpChk");
+  EXPECT_EQ(window->windowTitle(), "Vesk, Version 2.0.0 - VESK Input Check Report");
+  EXPECT_EQ(window->rows(), (QStringList{QString::fromUtf8("Input 1 has low Temperature (\xC2\xB0" "C)"),
+                                         "Input 1 has missing pH", "Input 2 has high Sulfide (mg/L)"}));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isModal());
   // Every row shows, and the widest line fits in the column.
-  EXPECT_FALSE(window.grid()->verticalScrollBar()->isVisible());
-  const int widest = window.grid()->fontMetrics().horizontalAdvance(
+  EXPECT_FALSE(window->grid()->verticalScrollBar()->isVisible());
+  const int widest = window->grid()->fontMetrics().horizontalAdvance(
       QString(25, '#') + "Vesk, Version 2.0.0 - VESK Input Check Report");
-  EXPECT_GE(window.grid()->columnWidth(0), widest);
+  EXPECT_GE(window->grid()->columnWidth(0), widest);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window, nullptr);
 }
 
 TEST(CheckReportWindow, SizeFollowsTheMainWindow) {
