@@ -47,6 +47,20 @@ bool ParseNumber(std::string_view text, double& value) {
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+namespace {
+
+// A UTF-8 byte-order mark before the first line (an editor's, not the text's) is
+// skipped; the same bytes later in a file, or a first byte 0xEF that starts no mark,
+// are text. Kept out of the line loop, which runs for every character.
+[[gnu::noinline]] void SkipByteOrderMark(std::streambuf& buf) {
+  if (buf.pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(0)) return;
+  char head[3] = {};
+  if (buf.sgetn(head, 3) != 3 || std::memcmp(head, "\xEF\xBB\xBF", 3) != 0)
+    buf.pubseekpos(0, std::ios::in);
+}
+
+}  // namespace
+
 LineRead ReadTextLine(std::istream& in, std::string& line) {
   line.clear();
   if (!in.good() || in.rdbuf() == nullptr) {
@@ -56,40 +70,36 @@ LineRead ReadTextLine(std::istream& in, std::string& line) {
   std::streambuf& buf = *in.rdbuf();
   bool nul = false;
   try {
-    // A UTF-8 byte-order mark before the first line (an editor's, not the text's).
-    if (buf.sgetc() == 0xEF && buf.pubseekoff(0, std::ios::cur, std::ios::in) == std::streampos(0)) {
-      constexpr char Bom[] = "\xEF\xBB\xBF";
-      char head[3] = {};
-      const std::streamsize got = buf.sgetn(head, 3);
-      if (got != 3 || std::memcmp(head, Bom, 3) != 0)
-        buf.pubseekpos(0, std::ios::in);  // not a mark: read the bytes as text
+    if (buf.sgetc() == 0xEF) SkipByteOrderMark(buf);
+    for (;;) {
+      const int c = buf.sbumpc();
+      // Every character above CR is text: one test for nearly all of them.
+      if (c > '\r') {
+        if (line.size() >= MaxLineLength) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+        continue;
+      }
+      // A line ends with LF, CR LF or a CR alone (the old Macintosh convention).
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (buf.sgetc() == '\n') buf.sbumpc();
+        break;
+      }
+      if (c == std::char_traits<char>::eof()) {
+        in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+        if (line.empty()) return LineRead::End;
+        break;
+      }
+      if (line.size() >= MaxLineLength) return LineRead::TooLong;
+      if (c == '\0') nul = true;
+      line.push_back(static_cast<char>(c));
     }
   } catch (const std::exception&) {
+    // A file that cannot be read (a folder, a device error) ends like an empty one, as a
+    // stream's own line reading would end it.
     in.setstate(std::ios::badbit);
+    line.clear();
     return LineRead::End;
-  }
-  for (;;) {
-    int c;
-    try {
-      c = buf.sbumpc();
-      // A line ends with LF, CR LF or a CR alone (the old Macintosh convention).
-      if (c == '\r' && buf.sgetc() == '\n') c = buf.sbumpc();
-    } catch (const std::exception&) {
-      // A file that cannot be read (a folder, a device error) ends like an empty one,
-      // as a stream's own line reading would end it.
-      in.setstate(std::ios::badbit);
-      line.clear();
-      return LineRead::End;
-    }
-    if (c == std::char_traits<char>::eof()) {
-      in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
-      if (line.empty()) return LineRead::End;
-      break;
-    }
-    if (c == '\n' || c == '\r') break;
-    if (line.size() >= MaxLineLength) return LineRead::TooLong;
-    if (c == '\0') nul = true;
-    line.push_back(static_cast<char>(c));
   }
   return nul ? LineRead::Nul : LineRead::Ok;
 }

@@ -36,22 +36,18 @@ struct Scanned {
 Scanned ScanNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  std::string digits;  // normalised for from_chars: no '+', exponent letter 'e'
   size_t j = i;
-  if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-    if (text[j] == '-') digits += '-';
-    ++j;
-  }
+  const bool plus = j < text.size() && text[j] == '+';
+  const bool minus = j < text.size() && text[j] == '-';
+  if (plus || minus) ++j;
   int mantissaDigits = 0;
   bool point = false;
   for (; j < text.size(); ++j) {
     const char c = text[j];
     if (c >= '0' && c <= '9') {
       ++mantissaDigits;
-      digits += c;
     } else if (c == '.' && !point) {
       point = true;
-      digits += c;
     } else {
       break;
     }
@@ -60,34 +56,38 @@ Scanned ScanNumber(std::string_view text) {
   // reads as 0 when an exponent follows.
   const bool bareZero = mantissaDigits == 0 && point;
   if (mantissaDigits == 0 && !bareZero) return {};
-  if (bareZero) digits = "0";
+  bool fortranExponent = false;  // 1D2, which from_chars does not take
+  bool negativeExponent = false;
+  bool exponent = false;
   if (j < text.size() && (text[j] == 'E' || text[j] == 'e' || text[j] == 'D' || text[j] == 'd')) {
     size_t k = j + 1;
-    std::string exponent = "e";
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
-      if (text[k] == '-') exponent += '-';
-      ++k;
-    }
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) negativeExponent = text[k++] == '-';
     const size_t firstDigit = k;
-    while (k < text.size() && text[k] >= '0' && text[k] <= '9') exponent += text[k++];
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
     if (k > firstDigit) {
-      digits += exponent;
+      fortranExponent = text[j] == 'D' || text[j] == 'd';
+      exponent = true;
       j = k;
-    } else if (bareZero) {
-      return {};
     }
-  } else if (bareZero) {
-    return {};
+  }
+  if (bareZero) return exponent ? Scanned{j, 0.0} : Scanned{};
+
+  // from_chars reads the number in place unless it starts with '+' or has a D exponent.
+  std::string normalised;
+  std::string_view number = text.substr(plus ? i + 1 : i, j - (plus ? i + 1 : i));
+  if (fortranExponent) {
+    normalised.assign(number);
+    for (char& c : normalised)
+      if (c == 'D' || c == 'd') c = 'e';
+    number = normalised;
   }
   double value = 0.0;
-  const char* first = digits.data();
-  const char* last = first + digits.size();
-  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  const auto [end, ec] =
+      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   (void)end;
   if (ec == std::errc::result_out_of_range) {
     // Beyond the double range: huge values become infinite, tiny ones zero.
-    const bool tiny = digits.find("e-") != std::string::npos;
-    value = tiny ? 0.0 : (digits[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+    value = exponent && negativeExponent ? 0.0 : (minus ? -HUGE_VAL : HUGE_VAL);
   }
   return {j, value};
 }
@@ -263,7 +263,12 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
 
   // Every field of the line has its place: one more or one less moves the later values
   // into other columns, where they may still look plausible.
-  const std::vector<int> inputs = InputComponents(model);
+  if (reader.inputs.empty()) {
+    reader.inputs = InputComponents(model);
+    reader.inputNames.clear();
+    for (int c : reader.inputs) reader.inputNames.push_back(InputName(model, c));
+  }
+  const std::vector<int>& inputs = reader.inputs;
   const int offset = reader.nativeFormat ? 0 : 2;
   const int la50Field = 4 + offset + static_cast<int>(inputs.size());
   const int expected = la50Field - 1 + (options.Expert ? 1 : 0);
@@ -298,36 +303,39 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
   // "1e-6 M" would otherwise be read as their leading number.
   const int number = reader.obsRead + 1;
   std::string notNumber;
-  auto value = [&](int i, const std::string& what) {
+  // what(): the value's name, built only for the message.
+  auto value = [&](int i, auto&& what) {
     const std::string_view text = field(i);
     const Scanned scanned = ScanNumber(text);
     if (scanned.length != text.size() && notNumber.empty()) {
       std::string who = DescribeObservation(number, obs);
       who[0] = 'o';
-      notNumber = Located(reader) + ", " + who + ": the " +
-                  what + " \"" + ShownField(text) + "\" is not a number.";
+      notNumber = Located(reader) + ", " + who + ": the " + std::string(what()) + " \"" +
+                  ShownField(text) + "\" is not a number.";
     }
     return scanned.value;
   };
+  auto named = [](const char* name) { return [name] { return name; }; };
 
   if (obsTotals.size() < static_cast<size_t>(model.NComp) + 1)
     obsTotals.resize(static_cast<size_t>(model.NComp) + 1, 0.0);
   const int slots = static_cast<int>(obsTotals.size());
   auto hasSlot = [&](int c) { return c >= 1 && c < slots; };
 
-  obs.ObservationTemp = static_cast<float>(273.0 + value(2 + offset, "temperature"));
-  obs.HAFraction = static_cast<float>(value(3 + offset, "humic acid fraction") / 100.0);
+  obs.ObservationTemp = static_cast<float>(273.0 + value(2 + offset, named("temperature")));
+  obs.HAFraction = static_cast<float>(value(3 + offset, named("humic acid fraction")) / 100.0);
   state.ObservationTemp = obs.ObservationTemp;
   state.HAFraction = obs.HAFraction;
 
   for (size_t i = 0; i < inputs.size(); ++i) {
     const int c = inputs[i];
-    const double v = value(4 + offset + static_cast<int>(i), InputName(model, c));
+    const double v =
+        value(4 + offset + static_cast<int>(i), [&] { return reader.inputNames[i]; });
     if (hasSlot(c)) obsTotals[c] = v;
   }
 
   if (options.Expert) {
-    obs.InputLA50 = value(la50Field, "LA50");
+    obs.InputLA50 = value(la50Field, named("LA50"));
     if (notNumber.empty() && obs.InputLA50 < 0)
       return SolveResult::Fail(std::string(MsgNegativeLA50));
   }
@@ -438,11 +446,11 @@ SolveResult CheckObservationValues(const ObservationReader& reader, const RunOpt
     return r;
   if (SolveResult r = bounded(3 + offset, "humic acid fraction", 0.0, 100.0, " %"); r.failed)
     return r;
-  const std::vector<int> inputs = InputComponents(model);
+  const std::vector<int>& inputs = reader.inputs;
   for (size_t k = 0; k < inputs.size(); ++k) {
     const int c = inputs[k];
     const int i = 4 + offset + static_cast<int>(k);
-    const std::string name = InputName(model, c);
+    const std::string& name = reader.inputNames[k];
     SolveResult r;
     if (c == 1) {
       r = bounded(i, name, MinPH, MaxPH, "");

@@ -50,6 +50,10 @@ struct ObservationReader {
   int obsCount = 0;
   int obsRead = 0;
   std::vector<std::string> fields;  // of the last observation line read
+  // InputComponents of the run's model and their names in messages ("pH", "DOC",
+  // "Ca value"), set by the first read.
+  std::vector<int> inputs;
+  std::vector<std::string> inputNames;
 };
 
 // Reads the header of the observation file up to the first observation line and gives
