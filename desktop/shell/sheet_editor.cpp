@@ -25,6 +25,7 @@ namespace {
 
 constexpr int TypingMergeId = 1;
 constexpr int NoMerge = -1;
+constexpr int UndoLimit = 200;
 
 const char* const TypingStep = "Typing";
 const char* const PasteStep = "Paste";
@@ -120,6 +121,8 @@ SheetEditor::SheetEditor(sheet::SheetDocument& doc, ShellState& state, Prompter&
                          QLineEdit* txtEdit, SheetModel* model, QObject* parent)
     : QObject(parent), doc_(doc), state_(state), prompter_(prompter), grid_(grid), box_(txtEdit), model_(model),
       undo_(new QUndoStack(this)) {
+  // A whole-document step holds two copies of the sheet; a long session keeps the last steps.
+  undo_->setUndoLimit(UndoLimit);
   if (grid_->model() != model_) grid_->setModel(model_);
   // The heading rows and the row-number column are cells of the model: the view's own headers
   // would repeat them.

@@ -110,6 +110,29 @@ TEST(SheetViewTest, ModelShowsHeadingsUnitsRowNumbersAndAlignments) {
   EXPECT_EQ(v.grid->columnWidth(1), widths[1]);
 }
 
+TEST(SheetViewTest, ColumnsFollowTheDocumentAndKeepTheCursor) {
+  SheetView v;
+  v.show();
+  v.click(5, SheetView::CaColumn);
+  QSignalSpy inserted(v.model, &QAbstractItemModel::columnsInserted);
+  QSignalSpy removed(v.model, &QAbstractItemModel::columnsRemoved);
+  sheet::InsertLA50Column(v.doc, 16);
+  v.model->columnsChanged();
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(v.model->columnCount(), 17);
+  EXPECT_EQ(v.shown(0, 16), "LA50");
+  EXPECT_EQ(v.shown(1, 16), "nmol/g wet");
+  EXPECT_EQ(v.editor->currentRow(), 5);
+  EXPECT_EQ(v.editor->currentColumn(), SheetView::CaColumn);
+  v.click(2, 16);
+  QTest::keyClicks(v.grid, "31");
+  EXPECT_TRUE(v.red(2, 16));  // above the copper limit of 30
+  sheet::EditColumn(v.doc, sheet::ColumnAction::Delete, "LA50", "", 16, 0);
+  v.model->columnsChanged();
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_EQ(v.model->columnCount(), 16);
+}
+
 TEST(SheetViewTest, TypingIntoCellsAndIntoTheEditingBox) {
   SheetView v;
   v.show();
