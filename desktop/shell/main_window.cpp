@@ -4,11 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -151,7 +149,6 @@ MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* h
 
   state_.Folders = std::move(folders);
   state_.SheetFolder = FromPath(state_.Folders.DataFolder);
-  for (sheet::ParamInfo& p : doc_.Params) p.Format = "0.###";
   doc_.DataChanged = false;
   doc_.InputChecked = false;
 
@@ -191,6 +188,12 @@ MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* h
 
 MainWindow::~MainWindow() {
   if (state_.HelpPickMode) QApplication::restoreOverrideCursor();
+  if (auto* dialogs = dynamic_cast<DialogPrompter*>(&prompter_)) dialogs->ShowHelp = nullptr;
+  // The editor and the model refer to the document, a member that dies before the window's
+  // children would: they go first.
+  delete editor_;
+  grid_->setModel(nullptr);
+  delete model_;
 }
 
 void MainWindow::buildCentral() {
@@ -249,8 +252,6 @@ void MainWindow::buildCentral() {
   grid_->setObjectName("GrdTable");
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // Rows as close as a spreadsheet's: the text and a little air.
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   column->addWidget(grid_, 1);
 
   statusBox_ = new QFrame(central);
@@ -590,7 +591,7 @@ bool MainWindow::newSheet() {
   doc_.DataChanged = false;
   doc_.InputChecked = false;
   state_.SheetFileName.clear();
-  state_.SheetFolder = FromPath(state_.Folders.DataFolder);
+  state_.SheetFolder = FromPath(state_.Folders.AppFolder / "Data");
   txtEdit_->clear();
   refreshSheet();
   return true;

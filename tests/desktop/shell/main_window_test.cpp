@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,14 +16,17 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QTest>
+#include <QUndoStack>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <numeric>
 
 #include "scripted_prompter.h"
 #include "shell/main_window.h"
+#include "shell/sheet_editor.h"
 #include "shell/sheet_model.h"
 #include "shell/texts.h"
 #include "support.h"
@@ -519,6 +524,76 @@ TEST_F(MainWindowTest, CheckOfAnEmptySheetSaysThereIsNothingToCheck) {
   Start({}, program.Folder);
   QTest::mouseClick(Button(texts::TbCheck), Qt::LeftButton);
   EXPECT_EQ(prompter_.Informed(), std::vector<QString>{"No VESK inputs to check."});
+}
+
+TEST_F(MainWindowTest, CheckSavesUnsavedChangesFirstAndShowsTheReportWindow) {
+  const ProgramCopy program = CopyProgram();
+  MainWindow& w = Start({Q(program.Sheet)}, program.Folder);
+  TypeDescription(" (checked)");
+  QTest::mouseClick(Button(texts::TbCheck), Qt::LeftButton);
+  EXPECT_TRUE(prompter_.Prompts.empty());
+  EXPECT_FALSE(w.document().DataChanged);
+  EXPECT_TRUE(w.document().InputChecked);
+  EXPECT_TRUE(fs::exists(program.Folder / "InpCheck.rep"));
+  auto* report = w.findChild<QDialog*>("VESKInpChk");
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->isVisible());
+  std::ifstream saved(program.Sheet, std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(saved), {}).find("(checked)"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ToolbarAndInputsMenuOpenTheirWindows) {
+  Start();
+  const struct {
+    const char* Window;
+    std::function<void()> Open;
+  } cases[] = {
+      {"ResOptions", [this] { QTest::mouseClick(Button(texts::TbSelect), Qt::LeftButton); }},
+      {"SetUnits", [this] { Action("mnSetUnits")->trigger(); }},
+      {"SetDICInp", [this] { Action("mnCarbon")->trigger(); }},
+  };
+  for (const auto& c : cases) {
+    c.Open();
+    auto* window = window_->findChild<QDialog*>(c.Window);
+    ASSERT_NE(window, nullptr) << c.Window;
+    EXPECT_TRUE(window->isVisible()) << c.Window;
+    EXPECT_TRUE(window->windowTitle().startsWith("Vesk, Version 2.0.0")) << c.Window;
+    window->reject();
+    QApplication::processEvents();
+  }
+}
+
+// The block commands reach the sheet once per key press, with the Edit menu's shortcuts in
+// place: a second Cut would leave an empty clipboard, a second Paste a second undo step.
+TEST_F(MainWindowTest, EditKeysOnTheSheetActOnceBesideTheMenuShortcuts) {
+  MainWindow& w = Start({Q(SourcePath("data/Data/Example.vesk"))});
+  QTableView* grid = Find<QTableView>("GrdTable");
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  grid->setFocus();
+  const QUndoStack* undo = w.editor()->undoStack();
+  const int before = undo->count();
+  auto site = [&] { return w.document().At(2, sheet::SiteColumn).Text; };
+  ASSERT_EQ(site(), "very soft");
+
+  QTest::keyClick(grid, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(site(), "");
+  EXPECT_EQ(QApplication::clipboard()->text().trimmed(), "very soft");
+  EXPECT_EQ(undo->count(), before + 1);
+  QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(site(), "very soft");
+  EXPECT_EQ(undo->count(), before + 2);
+  QTest::keyClick(grid, Qt::Key_Delete);
+  EXPECT_EQ(site(), "");
+  EXPECT_EQ(undo->count(), before + 3);
+  Action("mnUndo")->trigger();
+  EXPECT_EQ(site(), "very soft");
+  Action("mnCut")->trigger();
+  EXPECT_EQ(site(), "");
+  Action("mnPaste")->trigger();
+  EXPECT_EQ(site(), "very soft");
+  EXPECT_EQ(undo->count(), before + 4);
+  w.document().DataChanged = false;
 }
 
 TEST_F(MainWindowTest, AboutAndSupportBoxes) {
