@@ -224,7 +224,8 @@ PasteResult PasteBlock(SheetDocument& doc, const SheetSelection& selection,
     for (int column = sel.ColStart; column <= colEnd; ++column) {
       const std::string& text = block.At(blockRow, (column - sel.ColStart) % blockColumns);
       Cell& cell = doc.At(row, column);
-      cell.Text = text;
+      // A label holds at most 20 characters, however it arrives.
+      cell.Text = IsParamColumn(column) ? text : Utf8Left(text, LabelLimit);
       if (IsParamColumn(column)) {
         cell.Value = NumberValue(text);
         paramPasted = true;

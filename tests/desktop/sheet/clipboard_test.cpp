@@ -275,6 +275,13 @@ TEST(ClipboardPaste, OtherProgramsTextPastesWhole) {
   }
 }
 
+TEST(ClipboardPaste, PastedLabelsHoldTwentyCharacters) {
+  SheetDocument doc;
+  PasteBlock(doc, Sel(2, 2, 1, 1), ParseClipboardText("Lake Constance, Upper Basin\t7.5\r\n"), {});
+  EXPECT_EQ(doc.At(2, 1).Text, "Lake Constance, Uppe");
+  EXPECT_EQ(doc.At(2, 2).Text, "7.5");  // the sample label column
+}
+
 TEST(ClipboardPaste, CopyTextParsePasteRestoresTheCells) {
   SheetDocument doc;
   const double values[] = {7.25, 0.000123456789, 1.0 / 3.0, 2.5e-9, 118.0, 0.0};
