@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "engine_script.h"
 #include "result_files.h"
 
@@ -101,6 +105,11 @@ bool EngineRun::start(const EngineRunRequest& request) {
   // The engine starts from an empty console state: no window, no inherited input.
   process_->setWorkingDirectory(FromPath(request.WorkingFolder));
   process_->setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+  // A console program would open a console window of its own.
+  process_->setCreateProcessArgumentsModifier(
+      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+#endif
   process_->start(FromPath(request.Program), {QStringLiteral("/s"), QString::fromLatin1(ScriptFileName)});
   return true;
 }

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -386,6 +387,31 @@ TEST_F(RealEngine, ExampleSheetInSpeciationModeWithAWaterLeftOut) {
   EXPECT_FALSE(table.Computed[2]);
   EXPECT_EQ(table.Rows[0][2], "Dissolved");
   ExpectTableMatchesSim(table, root_ / "Data" / "Example.sim", factor);
+  // In CSV a figure not computed is an empty field, never a zero.
+  const QStringList csv = shell::TableAsCsv(table).split("\r\n");
+  EXPECT_EQ(csv[3], "soft,pH 6.5 DOC 1,Incomplete," + table.Rows[2][3] + ",,,,,");
+  EXPECT_EQ(csv[0], "Site,Sample,Mode,pH,Dissolved Cu (mol/L),Free Cu (mol/L),Organic Cu (mol/L),Gill Cu (mol/L),"
+                    "Gill accumulation (nmol/g wet)");
+}
+
+TEST_F(RealEngine, ResultsNewerThanTheSheetAreOffered) {
+  openExample();
+  EXPECT_FALSE(controller_->hasNewerResults());
+  ASSERT_TRUE(runToEnd());
+  controller_->resultsWindow()->close();
+  ASSERT_TRUE(controller_->hasNewerResults());
+  prompter_.expectAnswer(Answer::No);
+  EXPECT_FALSE(controller_->offerEarlierResults());
+  EXPECT_FALSE(controller_->resultsWindow()->isVisible());
+  prompter_.expectAnswer(Answer::Yes);
+  EXPECT_TRUE(controller_->offerEarlierResults());
+  EXPECT_TRUE(controller_->resultsWindow()->isVisible());
+  EXPECT_EQ(prompter_.Prompts.back().Text, shell::ShowEarlierResultsQuestion);
+  // A sheet saved after the run is newer than its results.
+  const auto later = fs::last_write_time(root_ / "Data" / "Example.sim") + std::chrono::seconds(2);
+  fs::last_write_time(sheetPath(), later);
+  EXPECT_FALSE(controller_->hasNewerResults());
+  EXPECT_TRUE(prompter_.allAnswered());
 }
 
 
