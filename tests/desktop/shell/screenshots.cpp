@@ -3,7 +3,7 @@
 //
 //   vesk_screenshots <program folder> <output folder>
 //       main window with the example sheet, selection window, units window, carbon option
-//       window, input check report and About box.
+//       window, input check report, About box and the toolbar's pictures.
 //   vesk_screenshots --startup <program folder> [launch time]
 //       starts the window on the example sheet, prints the milliseconds from the start of
 //       main() until it is shown (and from `launch time`, milliseconds since the epoch taken
@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -115,6 +118,22 @@ int Pictures(const fs::path& program, const fs::path& out) {
   about.show();
   ok = Save(&about, out, "about_box.png") && ok;
   about.hide();
+
+  // The toolbar's pictures: a row per button, normal, mouse over and pressed.
+  QPixmap strip(3 * 40, static_cast<int>(shell::texts::ToolButtons.size()) * 40);
+  strip.fill(Qt::white);
+  {
+    QPainter painter(&strip);
+    int row = 0;
+    for (const auto& button : shell::texts::ToolButtons) {
+      int column = 0;
+      for (const char* ending : {shell::texts::PictureOff, shell::texts::PictureUp, shell::texts::PictureDown})
+        QIcon(QString(":/pictures/") + button.Picture + ending + ".svg")
+            .paint(&painter, QRect(column++ * 40 + 4, row * 40 + 4, 32, 32));
+      ++row;
+    }
+  }
+  ok = strip.save(Q(out / "toolbar_pictures.png")) && ok;
 
   window.document().DataChanged = false;
   return ok ? 0 : 1;
