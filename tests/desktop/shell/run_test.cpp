@@ -461,6 +461,19 @@ TEST_F(RealEngine, DISABLED_RunTiming) {
     QApplication::processEvents();
     EXPECT_TRUE(results->grab().save(Q(docs / pictures[tab])));
   }
+  // Speciation with a water left out.
+  state_.App.PredictionMode = sheet::SpeciationPrediction;
+  const double factor = doc_.Param(doc_.Ids.ParMetal).Factor;
+  for (int row = 2; row <= 13; ++row) doc_.ParamCell(row, doc_.Ids.ParMetal) = {"5E-8", 5e-8 * factor};
+  doc_.ParamCell(4, doc_.Ids.ParCa) = {"", 0};
+  ASSERT_TRUE(runToEnd());
+  tabs->setCurrentIndex(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(results->grab().save(Q(docs / "Results_Speciation.png")));
+  tabs->setCurrentIndex(2);
+  QApplication::processEvents();
+  EXPECT_TRUE(results->grab().save(Q(docs / "Results_Speciation_Distribution.png")));
+
   auto* popUp = controller_->progressWindow();
   popUp->setText(runs::RunningMessage);
   popUp->setProgress(5, 12);
