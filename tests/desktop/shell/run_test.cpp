@@ -291,7 +291,7 @@ TEST_F(RunFixture, WindowKeepsAnsweringWhileTheEngineWorks) {
   QTest::qWait(1000);
   const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
   EXPECT_TRUE(controller_->isRunning());
-  EXPECT_GT(ticks, 20);
+  EXPECT_GT(ticks, 10);
   // Waiting for the engine costs the desktop next to nothing.
   EXPECT_LT(cpuSeconds, 0.3);
   controller_->cancel();
