@@ -13,15 +13,20 @@
 #include <QHelpIndexWidget>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
+#include <QAbstractButton>
+#include <QAction>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "scripted_prompter.h"
 #include "shell/help_window.h"
+#include "shell/main_window.h"
 #include "shell/selection_window.h"
 #include "shell/texts.h"
 #include "sheet/unit_conversion.h"
+#include "support.h"
 
 namespace vesk::test {
 namespace {
@@ -120,6 +125,32 @@ TEST_F(HelpFixture, WindowOpensOnATopicTheContentsTheIndexAndAnEmptySearch) {
 
   viewer->closeAll();
   EXPECT_FALSE(window.isVisible());
+}
+
+// The main window with the user guide: a topic picked with the Help button, the Help menu's
+// Search, and Quit closing the help window.
+TEST_F(HelpFixture, MainWindowShowsPickedTopicsAndItsHelpMenuInTheGuide) {
+  ScriptedPrompter prompter;
+  shell::MainWindow main(shell::FoldersOf(SourcePath("data")), prompter, viewer.get());
+  main.start({});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+  QTest::mouseClick(main.toolButton(shell::texts::TbHelp), Qt::LeftButton);
+  QTest::mouseClick(main.toolButton(shell::texts::TbCheck), Qt::LeftButton);
+  ASSERT_TRUE(viewer->hasWindow());
+  shell::HelpWindow& help = viewer->window();
+  EXPECT_TRUE(help.isVisible());
+  EXPECT_EQ(help.browser()->source(), viewer->topicUrl(shell::texts::ToolButtons[shell::texts::TbCheck].HelpTopic));
+  EXPECT_EQ(help.browser()->source().fragment(), "check");
+
+  viewer->engine().searchEngine()->queryWidget()->setSearchInput("zinc");
+  main.findChild<QAction*>("mnSearch")->trigger();
+  EXPECT_EQ(help.tabs()->currentIndex(), 2);
+  EXPECT_TRUE(viewer->engine().searchEngine()->queryWidget()->searchInput().isEmpty());
+
+  main.findChild<QAction*>("mnQuit")->trigger();
+  EXPECT_FALSE(help.isVisible());
+  EXPECT_TRUE(prompter.allAnswered());
 }
 
 TEST(HelpViewer, MissingCollectionIsToldAndShowsNothing) {
