@@ -29,13 +29,15 @@ constexpr int NavigationWidth = 290;
 constexpr const char* HomePage = "qthelp://org.vesk.guide/guide/index.html";
 enum HelpTab { TabContents, TabIndex, TabSearch };
 
-// Copies `from` over `to` unless `to` already holds the same file (same size, not older).
-bool Refresh(const QString& from, const QString& to, bool* copied) {
-  QFileInfo source(from), target(to);
-  if (!source.exists()) return false;
-  if (target.exists() && target.size() == source.size() && target.lastModified() >= source.lastModified()) return true;
+// Whether the copy `to` of the guide's document `from` is missing or older than it.
+bool Stale(const QString& from, const QString& to) {
+  const QFileInfo source(from), target(to);
+  return !target.exists() || target.size() != source.size() || target.lastModified() < source.lastModified();
+}
+
+// Copies `from` over `to`.
+bool Replace(const QString& from, const QString& to) {
   QFile::remove(to);
-  *copied = true;
   return QFile::copy(from, to);
 }
 
@@ -159,11 +161,13 @@ QtHelpViewer::QtHelpViewer(const QString& programFolder, const QString& writable
   const QString collection = QDir(folder).filePath(HelpCollectionFile);
   const QString document = QDir(folder).filePath(HelpDocumentFile);
 
-  bool copied = false;
-  const bool haveCollection =
-      Refresh(QDir(programFolder).filePath(HelpCollectionFile), collection, &copied) &&
-      Refresh(QDir(programFolder).filePath(HelpDocumentFile), document, &copied);
-  if (copied) {
+  // The collection is copied together with its document whenever the document is new; the
+  // copy of the collection changes as the engine works, so it is not compared.
+  const QString sourceCollection = QDir(programFolder).filePath(HelpCollectionFile);
+  const QString sourceDocument = QDir(programFolder).filePath(HelpDocumentFile);
+  bool haveCollection = QFileInfo::exists(sourceCollection) && QFileInfo::exists(sourceDocument);
+  if (haveCollection && (Stale(sourceDocument, document) || !QFileInfo::exists(collection))) {
+    haveCollection = Replace(sourceCollection, collection) && Replace(sourceDocument, document);
     // A new guide: its old search index no longer fits.
     QDir(QDir(folder).filePath("." + QFileInfo(collection).completeBaseName())).removeRecursively();
   }

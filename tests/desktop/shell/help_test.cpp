@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -151,6 +154,33 @@ TEST_F(HelpFixture, MainWindowShowsPickedTopicsAndItsHelpMenuInTheGuide) {
   main.findChild<QAction*>("mnQuit")->trigger();
   EXPECT_FALSE(help.isVisible());
   EXPECT_TRUE(prompter.allAnswered());
+}
+
+// The writable copy and its search index stay from one start to the next and are renewed
+// when the program brings a newer guide.
+TEST(HelpViewer, WritableCopyIsRenewedOnlyForANewGuide) {
+  QTemporaryDir program, copy;
+  for (const char* name : {shell::HelpCollectionFile, shell::HelpDocumentFile})
+    ASSERT_TRUE(QFile::copy(QDir(VESK_HELP_DIR).filePath(name), QDir(program.path()).filePath(name)));
+  const QString index = QDir(copy.path()).filePath(".VESK");
+  const QString mark = QDir(index).filePath("mark");
+  auto start = [&] {
+    QtHelpViewer viewer(program.path(), copy.path());
+    EXPECT_TRUE(viewer.isReady()) << viewer.error().toStdString();
+    EXPECT_FALSE(viewer.topicUrl(shell::texts::HelpSheet).isEmpty());
+  };
+  start();
+  ASSERT_TRUE(QDir().mkpath(index));
+  QFile(mark).open(QIODevice::WriteOnly);
+  start();
+  EXPECT_TRUE(QFileInfo::exists(mark));
+
+  QFile newer(QDir(program.path()).filePath(shell::HelpDocumentFile));
+  ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  newer.close();
+  start();
+  EXPECT_FALSE(QFileInfo::exists(mark));
 }
 
 TEST(HelpViewer, MissingCollectionIsToldAndShowsNothing) {
