@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include "check_report_window.h"
+#include "results_window.h"
+#include "run_controller.h"
 #include "files/parameter_files.h"
 #include "files/selection.h"
 #include "files/sheet_file.h"
@@ -170,6 +172,10 @@ MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* h
   connect(model_, &QAbstractItemModel::headerDataChanged, this, &MainWindow::layoutSheet);
   buildMenus();
 
+  run_ = new RunController(doc_, state_, prompter_, *help_, [this] { return saveSheet(); }, this);
+  connect(run_, &RunController::runStarted, this, [this] { setRunning(true); });
+  connect(run_, &RunController::runFinished, this, [this] { setRunning(false); });
+
   // Pick-mode clicks and status texts of the controls; installed after the editor's filters
   // so that a click in pick mode never reaches the sheet's own handling.
   for (QObject* watched : std::initializer_list<QObject*>{centralWidget(), toolbarBox_, selectionsBox_, txtEdit_,
@@ -189,8 +195,9 @@ MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* h
 MainWindow::~MainWindow() {
   if (state_.HelpPickMode) QApplication::restoreOverrideCursor();
   if (auto* dialogs = dynamic_cast<DialogPrompter*>(&prompter_)) dialogs->ShowHelp = nullptr;
-  // The editor and the model refer to the document, a member that dies before the window's
-  // children would: they go first.
+  // The run, the editor and the model refer to the document, a member that dies before the
+  // window's children would: they go first (a run still going is stopped).
+  delete run_;
   delete editor_;
   grid_->setModel(nullptr);
   delete model_;
@@ -341,6 +348,18 @@ void MainWindow::buildMenus() {
   for (QAction* a : viewMenu_->actions()) a->setEnabled(false);
   viewMenu_->setEnabled(false);
   viewMenu_->menuAction()->setEnabled(false);
+
+  // The two commands repeated most, on keys of their own.
+  auto key = [this](const char* name, QKeySequence sequence, auto slot) {
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+  };
+  key("mnRun", QKeySequence(Qt::Key_F5), [this] { runModel(); });
+  key("mnCheck", QKeySequence(Qt::Key_F7), [this] { checkInputs(); });
 
   QMenu* inputs = bar->addMenu(texts::MenuInputs);
   inputs->setObjectName("mnInputs");
@@ -638,6 +657,7 @@ bool MainWindow::openPath(const QString& path) {
   }
   if (result.Rewritten && !result.RewriteResult.Ok)
     prompter_.inform(this, Title(), texts::SaveFailedPrefix + Utf8(result.RewriteResult.Error));
+  if (run_ != nullptr) run_->offerEarlierResults();
   return true;
 }
 
@@ -730,7 +750,21 @@ void MainWindow::checkInputs() {
 
 void MainWindow::runModel() {
   if (pickModeTakes(texts::ToolButtons[texts::TbRun].HelpTopic)) return;
-  prompter_.inform(this, Title(), texts::RunNotYetMessage);
+  if (run_->isRunning()) return;
+  run_->run();
+}
+
+void MainWindow::setRunning(bool running) {
+  for (int button : {texts::TbOpen, texts::TbSave, texts::TbSelect, texts::TbMode, texts::TbCheck, texts::TbRun})
+    buttons_[static_cast<std::size_t>(button)]->setEnabled(!running);
+  for (const char* name : {"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnUndo", "mnRedo", "mnCut", "mnPaste",
+                           "mnDelete", "mnSetUnits", "mnCarbon", "mnRun", "mnCheck"})
+    if (auto* action = findChild<QAction*>(name)) action->setEnabled(!running);
+  editor_->setEditingEnabled(!running);
+  txtEdit_->setReadOnly(running);
+  fileDesc_->setReadOnly(running);
+  setAcceptDrops(!running);
+  if (!running) editor_->updateEditActions();
 }
 
 void MainWindow::selectMetalAndOrganism() {

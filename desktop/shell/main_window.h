@@ -31,6 +31,7 @@ class QAbstractButton;
 
 namespace vesk::shell {
 
+class RunController;
 class SheetEditor;
 class SheetModel;
 
@@ -81,6 +82,7 @@ class MainWindow : public QMainWindow {
   HelpViewer& help() { return *help_; }
   QTableView* grid() const { return grid_; }
   SheetEditor* editor() const { return editor_; }
+  RunController* runController() const { return run_; }
   QAbstractButton* toolButton(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
 
   // File commands. Each returns whether it went through; a cancelled dialog, a "Cancel" answer
@@ -134,6 +136,8 @@ class MainWindow : public QMainWindow {
   void setUnits();
   void inorganicCarbon();
   void runModel();
+  // While the engine reads the saved sheet, nothing may change it or start another run.
+  void setRunning(bool running);
   void helpButton();
   void setToolbarImage(int button, const char* ending);
   void hoverButton(int button);
@@ -157,6 +161,7 @@ class MainWindow : public QMainWindow {
   QTableView* grid_ = nullptr;
   SheetModel* model_ = nullptr;
   SheetEditor* editor_ = nullptr;
+  RunController* run_ = nullptr;
   QFrame* statusBox_ = nullptr;
   QLabel* status_ = nullptr;
 };

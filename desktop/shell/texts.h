@@ -115,7 +115,6 @@ inline constexpr const char* OpenFailedPrefix = "The file was not opened.\n";
 inline constexpr const char* UserParameterFileTitle = "Choose User-Selected Parameter File:";
 inline constexpr const char* ParameterFileFilter = "Parameter Files (*.dat);;All Files (*.*)";
 inline constexpr const char* ParameterFileSelectedFilter = "Parameter Files (*.dat)";
-inline constexpr const char* RunNotYetMessage = "Running the model from this window is not available yet.";
 
 // About and Support boxes. The web address and the two contacts are settings of this build.
 inline constexpr const char* AboutTitle = "About VESK Windows Interface";

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
 #include <QUrl>
@@ -25,7 +26,10 @@
 #include <numeric>
 
 #include "scripted_prompter.h"
+#include "runs/engine_run.h"
 #include "shell/main_window.h"
+#include "shell/results_window.h"
+#include "shell/run_controller.h"
 #include "shell/sheet_editor.h"
 #include "shell/sheet_model.h"
 #include "shell/texts.h"
@@ -356,10 +360,31 @@ TEST_F(MainWindowTest, HelpPickModeShowsTheTopicOfTheClickedControlOrSheetCell) 
   EXPECT_FALSE(w.state().HelpPickMode);
 }
 
-TEST_F(MainWindowTest, RunOutsidePickModeSaysItIsNotThereYet) {
-  Start();
-  QTest::mouseClick(Button(texts::TbRun), Qt::LeftButton);
-  EXPECT_EQ(prompter_.Informed(), std::vector<QString>{texts::RunNotYetMessage});
+// F5 runs as the Run button does; while the engine works, nothing may change the saved sheet
+// or start another run, and everything comes back when it ends.
+TEST_F(MainWindowTest, RunDisablesTheSheetsCommandsUntilTheEngineEnds) {
+  const ProgramCopy program = CopyProgram();
+  const fs::path engine = runs::EngineProgramPath(program.Folder / "Model");
+  fs::copy_file(SourcePath("tests/data/desktop/fake_engine_hang.sh"), engine);
+  fs::permissions(engine, fs::perms::owner_all, fs::perm_options::add);
+  MainWindow& w = Start({Q(program.Sheet)}, program.Folder);
+  QSignalSpy finished(w.runController(), &shell::RunController::runFinished);
+
+  QTest::keyClick(&w, Qt::Key_F5);
+  ASSERT_TRUE(w.runController()->isRunning());
+  for (int button : {texts::TbOpen, texts::TbSave, texts::TbSelect, texts::TbCheck, texts::TbRun})
+    EXPECT_FALSE(Button(button)->isEnabled()) << button;
+  for (const char* name : {"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnPaste", "mnSetUnits", "mnRun", "mnCheck"})
+    EXPECT_FALSE(Action(name)->isEnabled()) << name;
+  EXPECT_TRUE(Find<QLineEdit>("TxtEdit")->isReadOnly());
+  QTest::keyClick(&w, Qt::Key_F5);  // a second run does not start
+
+  w.runController()->cancel();
+  ASSERT_TRUE(finished.wait(10000));
+  EXPECT_EQ(prompter_.Informed(), std::vector<QString>{runs::CancelledMessage});
+  EXPECT_TRUE(Button(texts::TbRun)->isEnabled());
+  EXPECT_TRUE(Action("mnNew")->isEnabled());
+  EXPECT_FALSE(Find<QLineEdit>("TxtEdit")->isReadOnly());
 }
 
 // Quit and closing the window with unsaved changes: the answer, the save dialog's answer (for
