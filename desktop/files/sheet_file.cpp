@@ -146,8 +146,9 @@ bool ParseWholeNumber(std::string_view item, long& value) {
 
 std::string SheetFileText(SheetDocument& doc, const AppState& state) {
   const sheet::ParamIds& ids = doc.Ids;
+  const int n = doc.LastUsedRow() - 1;
   std::string out;
-  out.reserve(static_cast<std::size_t>(200 + (doc.LastUsedRow() + 1) * (52 + 14 * doc.ParamCount())));
+  out.reserve(static_cast<std::size_t>(200 + (n + 3) * (52 + 14 * doc.ParamCount())));
 
   AppendLine(out, SheetFileVersion);
   AppendLine(out, LeftAlign(sheet::SpacedNumber(sheet::StandardParamCount), 5) +
@@ -177,7 +178,6 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
   }
   AppendLine(out, EndMark);
 
-  const int n = doc.LastUsedRow() - 1;
   doc.ObservationCount = n;
   AppendLine(out, sheet::PlainNumber(n));
   AppendLine(out, sheet::Utf8ToCp1252(Trim(doc.Description)));
@@ -213,13 +213,8 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
         continue;
       }
       double value = cell.Value;
-      if (id == ids.ParTemp) {
-        const std::string units = Trim(p.Units);
-        if (units == Degree + "F") value = (value - 32.0) / 1.8;
-        if (units == Degree + "K") value = value - 273.15;
-      }
-      // A column without a known unit keeps its values as shown.
-      if (p.Factor != 0.0) value /= p.Factor;
+      if (id == ids.ParTemp) value = sheet::TemperatureToCelsius(value, p.Units);
+      value = sheet::BaseValue(value, p.Factor);
       const bool fixed = id == ids.ParTemp || id == ids.ParHA || id == ids.ParPH || id == ids.ParDOC;
       values += RightAlign(fixed ? FormatNumber(value, p.Format) : FormatNumber(value, NumberTemplate::Sci6), 14);
     }

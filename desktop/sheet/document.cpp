@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text.h"
+#include "validation.h"
 
 namespace vesk::sheet {
 namespace {
@@ -36,30 +37,9 @@ constexpr NamedComponent IonComponents[] = {
     {"S", &ParamIds::ParS},
 };
 
-// Upper LA50 limit (nmol/g wet) by the metal's component name: the gill's binding site density.
-double LA50Limit(std::string_view metal) {
-  if (metal == "Cu") return 30;
-  if (metal == "Ag") return 35;
-  if (metal == "Cd") return 80;
-  if (metal == "Zn") return 30;
-  return 1e6;
-}
-
 void BlankCell(Cell& cell) {
   cell.Text.clear();
   cell.Value = 0.0;
-}
-
-// Converts a shown value to base units; temperature from F or K to C first.
-double TemperatureToCelsius(double value, std::string_view units) {
-  if (units == "\xC2\xB0" "F") return (value - 32.0) / 1.8;
-  if (units == "\xC2\xB0" "K") return value - 273.15;
-  return value;
-}
-double CelsiusToTemperature(double celsius, std::string_view units) {
-  if (units == "\xC2\xB0" "F") return celsius * 1.8 + 32.0;
-  if (units == "\xC2\xB0" "K") return celsius + 273.15;
-  return celsius;
 }
 
 // Text of a carried or converted value: blank for 0.
@@ -253,7 +233,8 @@ void EditColumn(SheetDocument& doc, ColumnAction action, std::string_view headin
       p.Name = LA50Heading;
       p.Units = LA50Unit;
       p.RangeLow = 0;
-      p.RangeHigh = LA50Limit(doc.Param(doc.Ids.ParMetal).Name);
+      // The gill's binding site density of the metal; no limit to speak of for another metal.
+      p.RangeHigh = LA50Limit(doc.Param(doc.Ids.ParMetal).Name).value_or(1e6);
     } else {
       if (doc.LA50Column >= column) ++doc.LA50Column;
       p.Name = std::string(heading);
@@ -399,13 +380,13 @@ void RefreshSheetColumns(SheetDocument& doc, const std::vector<std::string>& los
       if (IsBlank(cell.Text)) continue;
       double factor = p.Factor;
       double value = cell.Value;
-      if (id == ids.ParTemp) value = TemperatureToCelsius(value, Trim(p.Units));
+      if (id == ids.ParTemp) value = TemperatureToCelsius(value, p.Units);
       if (id == ids.ParCarbon && doc.Carbon.CarbonInput == 1) {
         factor = hasPH[static_cast<std::size_t>(row)]
                      ? AlkalinityFactor(doc, phByRow[static_cast<std::size_t>(row)], value)
                      : AlkalinityFactorWithoutPH(doc, 1.0);
       }
-      r.Values.emplace_back(row, factor != 0.0 ? value / factor : value);
+      r.Values.emplace_back(row, BaseValue(value, factor));
     }
     carried.push_back(std::move(r));
   }
@@ -432,7 +413,7 @@ void RefreshSheetColumns(SheetDocument& doc, const std::vector<std::string>& los
     for (const auto& [row, base] : match->Values) {
       double value = base;
       double factor = p.Factor;
-      if (id == doc.Ids.ParTemp) value = CelsiusToTemperature(value, Trim(p.Units));
+      if (id == doc.Ids.ParTemp) value = CelsiusToTemperature(value, p.Units);
       if (id == doc.Ids.ParCarbon && doc.Carbon.CarbonInput == 1) {
         const double ph = basePH[static_cast<std::size_t>(row)];
         factor = ph > 0 ? AlkalinityFactor(doc, ph, base) : AlkalinityFactorWithoutPH(doc, 1.0);

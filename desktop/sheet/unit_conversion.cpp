@@ -9,11 +9,6 @@ namespace vesk::sheet {
 
 namespace {
 
-constexpr std::string_view DegreesF = "\xC2\xB0""F";
-constexpr std::string_view DegreesK = "\xC2\xB0""K";
-constexpr double FahrenheitScale = 1.8;
-constexpr double FahrenheitOffset = 32.0;
-constexpr double KelvinOffset = 273.15;
 // The pH column finds its units under the hydrogen ion.
 constexpr std::string_view HydrogenComponent = "H";
 
@@ -38,21 +33,6 @@ bool ColumnHoldsData(const SheetDocument& doc, int column) {
   return false;
 }
 
-double ToCelsius(double v, std::string_view unit) {
-  if (unit == DegreesF) return (v - FahrenheitOffset) / FahrenheitScale;
-  if (unit == DegreesK) return v - KelvinOffset;
-  return v;
-}
-
-double FromCelsius(double v, std::string_view unit) {
-  if (unit == DegreesF) return v * FahrenheitScale + FahrenheitOffset;
-  if (unit == DegreesK) return v + KelvinOffset;
-  return v;
-}
-
-// A factor of 0 belongs to a unit missing from the units master tables; such a column keeps
-// its numbers rather than turning them into infinities.
-double ToBase(double v, double factor) { return factor != 0.0 ? v / factor : v; }
 
 void SetCarbonHeading(SheetDocument& doc, int option) {
   const int id = doc.Ids.ParCarbon;
@@ -249,13 +229,13 @@ void ConvertUnits(SheetDocument& doc, const UnitsDialog& dialog, Answer answer) 
         Cell& cell = cells[static_cast<std::size_t>(row)];
         if (IsBlank(cell.Text)) continue;
         double v = cell.Value;
-        if (isTemp) v = ToCelsius(v, p.Units);
+        if (isTemp) v = TemperatureToCelsius(v, p.Units);
         double factor = p.Factor;
         if (alkalinityColumn) {
           const double ph = rowPH[static_cast<std::size_t>(row)];
           factor = ph > 0.0 ? AlkalinityFactor(doc, ph, v) : AlkalinityFactorWithoutPH(doc, p.Factor);
         }
-        cell.Value = ToBase(v, factor);
+        cell.Value = BaseValue(v, factor);
       }
     }
   }
@@ -264,11 +244,11 @@ void ConvertUnits(SheetDocument& doc, const UnitsDialog& dialog, Answer answer) 
   for (int id = 1; id <= paramCount; ++id) {
     ParamInfo& p = doc.Param(id);
     if (id == ids.ParTemp) {
-      p.RangeLow = ToCelsius(p.RangeLow, p.Units);
-      p.RangeHigh = ToCelsius(p.RangeHigh, p.Units);
+      p.RangeLow = TemperatureToCelsius(p.RangeLow, p.Units);
+      p.RangeHigh = TemperatureToCelsius(p.RangeHigh, p.Units);
     } else if (id != ids.ParCarbon) {
-      p.RangeLow = ToBase(p.RangeLow, p.Factor);
-      p.RangeHigh = ToBase(p.RangeHigh, p.Factor);
+      p.RangeLow = BaseValue(p.RangeLow, p.Factor);
+      p.RangeHigh = BaseValue(p.RangeHigh, p.Factor);
     }
   }
 
@@ -293,8 +273,8 @@ void ConvertUnits(SheetDocument& doc, const UnitsDialog& dialog, Answer answer) 
   for (int id = 1; id <= paramCount; ++id) {
     ParamInfo& p = doc.Param(id);
     if (id == ids.ParTemp) {
-      p.RangeLow = FromCelsius(p.RangeLow, p.Units);
-      p.RangeHigh = FromCelsius(p.RangeHigh, p.Units);
+      p.RangeLow = CelsiusToTemperature(p.RangeLow, p.Units);
+      p.RangeHigh = CelsiusToTemperature(p.RangeHigh, p.Units);
     } else if (id != ids.ParCarbon) {
       p.RangeLow *= p.Factor;
       p.RangeHigh *= p.Factor;
@@ -314,7 +294,7 @@ void ConvertUnits(SheetDocument& doc, const UnitsDialog& dialog, Answer answer) 
         Cell& cell = cells[static_cast<std::size_t>(row)];
         if (IsBlank(cell.Text)) continue;
         double v = cell.Value;
-        if (isTemp) v = FromCelsius(v, p.Units);
+        if (isTemp) v = CelsiusToTemperature(v, p.Units);
         double factor = p.Factor;
         if (isCarbon) {
           const double ph = rowPH[static_cast<std::size_t>(row)];

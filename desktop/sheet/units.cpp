@@ -41,6 +41,30 @@ std::string LookupComponentUnits(SheetDocument& doc, int id, std::string_view na
   return component->DefaultUnit;
 }
 
+namespace {
+constexpr std::string_view DegreesF = "\xC2\xB0" "F";
+constexpr std::string_view DegreesK = "\xC2\xB0" "K";
+constexpr double FahrenheitScale = 1.8;
+constexpr double FahrenheitOffset = 32.0;
+constexpr double KelvinOffset = 273.15;
+}  // namespace
+
+double TemperatureToCelsius(double value, std::string_view units) {
+  const std::string unit = Trim(units);
+  if (unit == DegreesF) return (value - FahrenheitOffset) / FahrenheitScale;
+  if (unit == DegreesK) return value - KelvinOffset;
+  return value;
+}
+
+double CelsiusToTemperature(double celsius, std::string_view units) {
+  const std::string unit = Trim(units);
+  if (unit == DegreesF) return celsius * FahrenheitScale + FahrenheitOffset;
+  if (unit == DegreesK) return celsius + KelvinOffset;
+  return celsius;
+}
+
+double BaseValue(double shown, double factor) { return factor != 0.0 ? shown / factor : shown; }
+
 double AlkalinityFactor(const SheetDocument& doc, double pH, double carbon) {
   const CarbonState& c = doc.Carbon;
   const double h = std::pow(10.0, -pH);

@@ -50,6 +50,16 @@ double UnitFactor(const UnitRecord& unit, double molarMass);
 // and the factor 0.
 std::string LookupComponentUnits(SheetDocument& doc, int id, std::string_view name);
 
+// Temperature between its shown unit ("°F", "°K", otherwise degrees C) and degrees C, the base
+// unit; the column's factor applies on top.
+double TemperatureToCelsius(double value, std::string_view units);
+double CelsiusToTemperature(double celsius, std::string_view units);
+
+// A shown value in base units: divided by its column's factor. A factor of 0 belongs to a unit
+// missing from the units master tables; such a column keeps its numbers as shown rather than
+// turning them into infinities.
+double BaseValue(double shown, double factor);
+
 // Carbonate system constants at 25 degrees C, independent of the sample's temperature.
 inline constexpr double CarbonK1 = 4.4463126746910836e-7;     // 10^-6.352
 inline constexpr double CarbonK2 = 4.6881338214526456e-11;    // 10^-10.329

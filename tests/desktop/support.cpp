@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "files/units_master.h"
 
 namespace vesk::test {
@@ -23,6 +26,18 @@ sheet::SheetDocument DefaultDocument(sheet::AppState& state) {
   sheet::SheetDocument doc;
   sheet::LoadParameterColumns(doc, DefaultComponents(), ShippedUnits(), state);
   return doc;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::filesystem::path FreshFolder(const std::string& name) {

@@ -17,6 +17,9 @@ const sheet::UnitsMaster& ShippedUnits();
 sheet::ParameterComponents DefaultComponents();
 // A sheet whose columns are built from DefaultComponents() and the shipped units.
 sheet::SheetDocument DefaultDocument(sheet::AppState& state);
+// A whole file as bytes (a file that cannot be read fails the test), and a file written whole.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 // A fresh folder under the test's temporary directory, removed first if it exists.
 std::filesystem::path FreshFolder(const std::string& name);
 

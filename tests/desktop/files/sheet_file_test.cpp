@@ -16,18 +16,11 @@
 namespace vesk::files {
 namespace {
 
+using test::ReadBytes;
+using test::WriteBytes;
+
 using sheet::AppState;
 using sheet::SheetDocument;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadWholeFile(path, bytes).Ok) << path;
-  return bytes;
-}
-
-void Spit(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -166,8 +159,8 @@ TEST(SheetFileLayout, AlkalinityIsStoredAsDICAtTheRowsPH) {
 TEST(SheetFileRoundTrip, EveryShippedExampleOpensAndSavesBackByteForByte) {
   const auto dir = test::FreshFolder("roundtrip");
   for (const char* name : {"Example.vesk", "Example_Cadmium.vesk", "Example_Silver.vesk", "Example_Zinc.vesk"}) {
-    const std::string original = Slurp(test::SourcePath(std::string("data/Data/") + name));
-    Spit(dir / name, original);
+    const std::string original = ReadBytes(test::SourcePath(std::string("data/Data/") + name));
+    WriteBytes(dir / name, original);
     AppState state;
     SheetDocument doc;
     const OpenResult opened = OpenSheetFile(doc, state, dir / name, ShippedEnvironment());
@@ -177,7 +170,7 @@ TEST(SheetFileRoundTrip, EveryShippedExampleOpensAndSavesBackByteForByte) {
     EXPECT_GT(doc.ObservationCount, 0);
     const auto saved = dir / (std::string("saved-") + name);
     ASSERT_TRUE(SaveSheetFile(doc, state, saved).Ok);
-    EXPECT_EQ(Slurp(saved), original) << name;
+    EXPECT_EQ(ReadBytes(saved), original) << name;
   }
 }
 
@@ -185,7 +178,7 @@ TEST(SheetFileRoundTrip, MissingValueStaysMissing) {
   AppState state;
   SheetDocument doc;
   const auto dir = test::FreshFolder("missing");
-  Spit(dir / "a.vesk", Slurp(test::SourcePath("data/Data/Example.vesk")));
+  WriteBytes(dir / "a.vesk", ReadBytes(test::SourcePath("data/Data/Example.vesk")));
   ASSERT_TRUE(OpenSheetFile(doc, state, dir / "a.vesk", ShippedEnvironment()).Result.Ok);
   EXPECT_EQ(doc.ParamCell(2, doc.Ids.ParMetal).Text, "");  // stored -999
   EXPECT_EQ(doc.ParamCell(2, doc.Ids.ParCa).Text, "1.7474");
@@ -197,13 +190,13 @@ TEST(SheetFileRoundTrip, MissingValueStaysMissing) {
 }
 
 TEST(SheetFileRoundTrip, OldVersionIsRewrittenInTheCurrentLayout) {
-  const std::string current = Slurp(test::SourcePath("data/Data/Example.vesk"));
+  const std::string current = ReadBytes(test::SourcePath("data/Data/Example.vesk"));
   auto lines = Lines(current);
   // The older layout: one header line after the version instead of four.
   std::string old = "1.0.0\r\n 13\r\n";
   for (std::size_t i = 5; i < lines.size(); ++i) old += lines[i] + "\r\n";
   const auto dir = test::FreshFolder("old");
-  Spit(dir / "old.vesk", old);
+  WriteBytes(dir / "old.vesk", old);
   AppState state;
   SheetDocument doc;
   const OpenResult opened = OpenSheetFile(doc, state, dir / "old.vesk", ShippedEnvironment());
@@ -211,27 +204,27 @@ TEST(SheetFileRoundTrip, OldVersionIsRewrittenInTheCurrentLayout) {
   EXPECT_TRUE(opened.Rewritten);
   EXPECT_TRUE(opened.RewriteResult.Ok);
   EXPECT_FALSE(doc.DataChanged);
-  EXPECT_EQ(Slurp(dir / "old.vesk"), current);
+  EXPECT_EQ(ReadBytes(dir / "old.vesk"), current);
 }
 
 TEST(SheetFileRoundTrip, ValuesArePlacedByIdExceptInOtherVersions) {
   // A model that lists the metal before the hydrogen ion: id 3 is the metal, id 4 the pH.
   const auto dir = test::FreshFolder("order");
   std::filesystem::create_directories(dir / "Model");
-  std::string model = Slurp(test::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat"));
+  std::string model = ReadBytes(test::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat"));
   const auto h = model.find("H, 1, 2, 3, 1\r\n");
   const auto cu = model.find("Cu, 2, 2, 3, 1\r\n");
   ASSERT_NE(h, std::string::npos);
   ASSERT_NE(cu, std::string::npos);
   model.replace(h, cu - h + 16, "Cu, 2, 2, 3, 1\r\nH, 1, 2, 3, 1\r\n");
-  Spit(dir / "Model" / "Cu_Fathead_Minnow_1_1_01.dat", model);
+  WriteBytes(dir / "Model" / "Cu_Fathead_Minnow_1_1_01.dat", model);
   SheetEnvironment env = ShippedEnvironment();
   env.ModelFolder = dir / "Model";
 
-  std::string file = Slurp(test::SourcePath("data/Data/Example.vesk"));
+  std::string file = ReadBytes(test::SourcePath("data/Data/Example.vesk"));
   for (const char* version : {"2.0.0", "2.1.0"}) {
     file.replace(0, 5, version);
-    Spit(dir / "s.vesk", file);
+    WriteBytes(dir / "s.vesk", file);
     AppState state;
     SheetDocument doc;
     ASSERT_TRUE(OpenSheetFile(doc, state, dir / "s.vesk", env).Result.Ok);
@@ -244,7 +237,7 @@ TEST(SheetFileRoundTrip, ValuesArePlacedByIdExceptInOtherVersions) {
 }
 
 TEST(SheetFileOpen, AFileThatStopsEarlyLeavesTheSheetAsItWas) {
-  const std::string good = Slurp(test::SourcePath("data/Data/Example.vesk"));
+  const std::string good = ReadBytes(test::SourcePath("data/Data/Example.vesk"));
   const auto dir = test::FreshFolder("broken");
   struct Case {
     std::string Text;
@@ -261,7 +254,7 @@ TEST(SheetFileOpen, AFileThatStopsEarlyLeavesTheSheetAsItWas) {
       {std::string(good).replace(good.rfind("3,0,0"), 5, "3,7,0"), "line 37: expected the mode, metal (0 to 4)"},
   };
   for (const auto& c : cases) {
-    Spit(dir / "bad.vesk", c.Text);
+    WriteBytes(dir / "bad.vesk", c.Text);
     AppState state;
     state.MetalIndex = 2;
     SheetDocument doc = test::DefaultDocument(state);
@@ -289,15 +282,15 @@ TEST(SheetFileOpen, OtherModeCautionsAndLA50ColumnComesBack) {
   Type(doc, state, 2, doc.LA50Column, "3.1");
   const auto dir = test::FreshFolder("la50");
   ASSERT_TRUE(SaveSheetFile(doc, state, dir / "u.vesk").Ok);
-  const auto lines = Lines(Slurp(dir / "u.vesk"));
+  const auto lines = Lines(ReadBytes(dir / "u.vesk"));
   EXPECT_EQ(lines[1], " 13   1   ");
   EXPECT_EQ(lines[2], "14   ");
   EXPECT_EQ(lines[3], "16   16   ");
   EXPECT_EQ(lines.back() == "" ? lines[lines.size() - 2] : lines.back(), "3,0,5");
 
-  std::string text = Slurp(dir / "u.vesk");
+  std::string text = ReadBytes(dir / "u.vesk");
   text.replace(text.rfind("3,0,5"), 1, "1");
-  Spit(dir / "u.vesk", text);
+  WriteBytes(dir / "u.vesk", text);
   AppState reopened;
   SheetDocument back;
   const OpenResult r = OpenSheetFile(back, reopened, dir / "u.vesk", ShippedEnvironment());
@@ -352,7 +345,7 @@ TEST(SheetFileEndToEnd, TypedExampleGivesTheShippedLC50s) {
   doc.Description = "typed";
   const auto dir = test::FreshFolder("typed");
   ASSERT_TRUE(SaveSheetFile(doc, state, dir / "Typed.vesk").Ok);
-  Spit(dir / "Example.vesk", Slurp(test::SourcePath("data/Data/Example.vesk")));
+  WriteBytes(dir / "Example.vesk", ReadBytes(test::SourcePath("data/Data/Example.vesk")));
 
   const std::string model = test::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat").string();
   for (const char* sheetName : {"Typed.vesk", "Example.vesk"}) {
@@ -360,8 +353,8 @@ TEST(SheetFileEndToEnd, TypedExampleGivesTheShippedLC50s) {
                                 sheetName + " /W /L /A4 /Q > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
-  const auto typed = Lines(Slurp(dir / "Typed.sim"));
-  const auto shipped = Lines(Slurp(dir / "Example.sim"));
+  const auto typed = Lines(ReadBytes(dir / "Typed.sim"));
+  const auto shipped = Lines(ReadBytes(dir / "Example.sim"));
   ASSERT_EQ(typed.size(), shipped.size());
   int compared = 0;
   for (std::size_t i = 3; i < typed.size(); ++i) {

@@ -12,12 +12,7 @@
 namespace vesk::runs {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadBytes;
 
 TEST(EngineOptionString, FollowsPredictionOrganismAndMetal) {
   using sheet::SpeciationPrediction;

@@ -11,6 +11,8 @@
 namespace vesk::runs {
 namespace {
 
+using test::ReadBytes;
+
 using sheet::AppState;
 using sheet::Cell;
 using sheet::SheetDocument;
@@ -26,13 +28,6 @@ void FillRowInRange(SheetDocument& doc, int row) {
       {ids.ParK, "1"},     {ids.ParSO4, "10"}, {ids.ParCl, "10"},  {ids.ParCarbon, "50"},
       {ids.ParS, "0"}};
   for (const auto& [id, text] : values) doc.ParamCell(row, id) = Cell{text, sheet::NumberValue(text)};
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(InputCheck, EmptySheetHasNothingToCheck) {

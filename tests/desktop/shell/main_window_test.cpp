@@ -25,6 +25,7 @@
 #include <memory>
 #include <numeric>
 
+#include "recording_help.h"
 #include "scripted_prompter.h"
 #include "runs/engine_run.h"
 #include "shell/main_window.h"
@@ -47,17 +48,6 @@ using shell::MainWindow;
 namespace texts = shell::texts;
 
 const QString Caption = "Vesk, Version 2.0.0 - Research Mode: ";
-
-class RecordingHelp : public shell::HelpViewer {
- public:
-  void showTopic(int n) override { Topics.push_back(n); }
-  void showContents() override { Topics.push_back(-1); }
-  void showIndex() override { Topics.push_back(-2); }
-  void showSearch() override { Topics.push_back(-3); }
-  void closeAll() override { ++Closed; }
-  std::vector<int> Topics;
-  int Closed = 0;
-};
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 

@@ -29,6 +29,7 @@
 #include "runs/engine_run.h"
 #include "runs/engine_script.h"
 #include "runs/result_files.h"
+#include "recording_help.h"
 #include "scripted_prompter.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
@@ -43,28 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::Answer;
-
-class RecordingHelp : public shell::HelpViewer {
- public:
-  std::vector<int> Topics;
-  void showTopic(int contextNumber) override { Topics.push_back(contextNumber); }
-  void showContents() override {}
-  void showIndex() override {}
-  void showSearch() override {}
-  void closeAll() override {}
-};
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 QString Q(const fs::path& path) { return QFile::decodeName(path.string().c_str()); }
 

@@ -21,6 +21,7 @@
 
 #include "support.h"
 #include "files/selection.h"
+#include "recording_help.h"
 #include "scripted_prompter.h"
 #include "runs/input_check.h"
 #include "shell/check_report_window.h"
@@ -37,16 +38,6 @@ using shell::Answer;
 
 const QString DegreesC = QString::fromUtf8("\xC2\xB0" "C");
 const QString DegreesF = QString::fromUtf8("\xC2\xB0" "F");
-
-class RecordingHelp : public shell::HelpViewer {
- public:
-  std::vector<int> Topics;
-  void showTopic(int contextNumber) override { Topics.push_back(contextNumber); }
-  void showContents() override {}
-  void showIndex() override {}
-  void showSearch() override {}
-  void closeAll() override {}
-};
 
 void SetCell(sheet::SheetDocument& doc, int row, int id, const std::string& text, double value) {
   doc.ParamCell(row, id) = {text, value};
