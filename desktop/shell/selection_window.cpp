@@ -17,6 +17,7 @@
 #include "prompter.h"
 #include "shell_state.h"
 #include "sheet/state.h"
+#include "texts.h"
 #include "units_windows.h"
 
 namespace vesk::shell {
@@ -136,8 +137,8 @@ void SelectionWindow::accept() {
   env.UnitsMasterPath = shell_.Folders.UnitsMasterPath();
   env.ChooseUserParameterFile = [this, owner]() -> std::optional<std::string> {
     const QString path =
-        prompter_.openFileName(owner, UserFileDialogTitle, QString::fromStdString(shell_.Folders.ModelFolder.string()),
-                               UserFileFilter, UserFileSelectedFilter);
+        prompter_.openFileName(owner, texts::UserParameterFileTitle, QString::fromStdString(shell_.Folders.ModelFolder.string()),
+                               texts::ParameterFileFilter, texts::ParameterFileSelectedFilter);
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
   };

@@ -25,9 +25,6 @@ inline constexpr int LostColumnsHelpContext = 1000;
 inline constexpr const char* SelectionBoxTitle = "Select Organism and Metal for VESK Simulation";
 inline constexpr const char* OrganismHeading = "Organism";
 inline constexpr const char* UserSelectedText = "User Selected";
-inline constexpr const char* UserFileDialogTitle = "Choose User-Selected Parameter File:";
-inline constexpr const char* UserFileFilter = "VESK Parameter Files (*.dat);;All Files (*.*)";
-inline constexpr const char* UserFileSelectedFilter = "VESK Parameter Files (*.dat)";
 
 class SelectionWindow : public QDialog {
   Q_OBJECT

@@ -113,8 +113,8 @@ inline constexpr const char* SheetFileSuffix = ".vesk";
 inline constexpr const char* SaveFailedPrefix = "The file was not saved.\n";
 inline constexpr const char* OpenFailedPrefix = "The file was not opened.\n";
 inline constexpr const char* UserParameterFileTitle = "Choose User-Selected Parameter File:";
-inline constexpr const char* ParameterFileFilter = "Parameter Files (*.dat);;All Files (*.*)";
-inline constexpr const char* ParameterFileSelectedFilter = "Parameter Files (*.dat)";
+inline constexpr const char* ParameterFileFilter = "All Files (*.*);;VESK Parameter Files (*.dat)";
+inline constexpr const char* ParameterFileSelectedFilter = "VESK Parameter Files (*.dat)";
 
 // About and Support boxes. The web address and the two contacts are settings of this build.
 inline constexpr const char* AboutTitle = "About VESK Windows Interface";
