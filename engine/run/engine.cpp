@@ -324,9 +324,28 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   ctx.DefaultLA50 = ctx.LA50;
   ctx.derivativeLC50.assign(model.NComp + 2, 0.0);
 
+  // What every observation starts from under /F: the model's per-observation tables
+  // (phase statuses and the component types they change), the solver state as sized for
+  // the model, and no LC50 to start the search from.
+  struct RunStart {
+    ChemicalModel model;
+    SolverState state;
+    std::vector<double> obsTotals;
+  };
+  std::unique_ptr<RunStart> start;
+  if (opt.IndependentObservations)
+    start = std::make_unique<RunStart>(RunStart{model, ctx.state, ctx.obsTotals});
+
   Progress progress(console, ctx);
   Observation& obs = ctx.observation;
   for (int k = 1; k <= ctx.obsCount; ++k) {
+    if (start) {
+      model = start->model;
+      ctx.state = start->state;
+      ctx.obsTotals = start->obsTotals;
+      ResetOrganicWorkingTables(ctx.org);
+      ctx.LastLC50 = 0.0;
+    }
     if (!opt.Quiet) {
       if (k == 1) console.ClearScreen();
       console.MoveTo(ObsRow, ProgressColumn);

@@ -14,11 +14,12 @@
 namespace vesk {
 namespace {
 
-constexpr std::array<const char*, 21> UsageLines = {
+constexpr std::array<const char*, 22> UsageLines = {
     "Usage: VESK_AP08  <parameter file name>  <input file name>  [Options]",
     "Options:",
     "/D  Create a file with derivative information",
     "/E  Read LA50 values from the input file",
+    "/F  Start each observation afresh: its results do not depend on the others",
     "/L  Run all observations in metal toxicity mode",
     "/Q  Quiet mode (no diagnotic information provided) - Much faster!",
     "/QQ Very quiet mode",
@@ -40,8 +41,8 @@ constexpr std::array<const char*, 21> UsageLines = {
 
 // Codes a word of the command line may consist of; the longer code first where one
 // starts with another.
-constexpr std::array<std::string_view, 14> OptionCodes = {
-    "/QQ", "/A1", "/A2", "/A3", "/A4", "/Q", "/I", "/L", "/E", "/W", "/D", "/H", "/V", "/S",
+constexpr std::array<std::string_view, 15> OptionCodes = {
+    "/QQ", "/A1", "/A2", "/A3", "/A4", "/Q", "/I", "/L", "/E", "/F", "/W", "/D", "/H", "/V", "/S",
 };
 
 // True when the upper-cased word is made of option codes only, like "/W/Q" or "/A4".
@@ -207,6 +208,7 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
   o.InputOnly = t.Take("/I");
   o.AllToxicity = t.Take("/L");
   o.Expert = t.Take("/E");
+  o.IndependentObservations = t.Take("/F");
   o.NativeFormat = !t.Take("/W");
   if (const size_t pos = t.Find("/Q"); pos != std::string::npos) {
     o.Quiet = true;

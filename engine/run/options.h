@@ -28,7 +28,7 @@ struct ParsedCommandLine {
 // the script file it names. The usage text is printed on console when asked for.
 ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console);
 
-// The usage text, 21 lines.
+// The usage text, 22 lines.
 void PrintUsage(Console& console);
 
 // Letters a to z upper-cased, every other character kept.

@@ -22,6 +22,10 @@ struct RunOptions {
   bool Quiet = false;
   bool VeryQuiet = false;
   bool InputOnly = false;
+  // Every observation starts from the state the run had before its first one (damping,
+  // phase statuses, organic working tables, the search's default start), so its results
+  // do not depend on the observations before it and a file may be split at will.
+  bool IndependentObservations = false;
   int Algorithm = 0;
   bool ScriptUsed = false;
   std::string ScriptFileName;  // with /S

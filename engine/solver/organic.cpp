@@ -466,6 +466,14 @@ SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
   return SolveResult::Ok();
 }
 
+void ResetOrganicWorkingTables(OrganicState& org) {
+  OrganicState fresh;
+  fresh.Index = std::move(org.Index);
+  fresh.MaxIterations = org.MaxIterations;
+  fresh.MaxDonnanPasses = org.MaxDonnanPasses;
+  org = std::move(fresh);
+}
+
 SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& state,
                                    OrganicState& org) {
   SolveResult r = PrepareOrganicIndex(model, org);

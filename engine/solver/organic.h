@@ -124,6 +124,10 @@ struct OrganicState {
   OrganicIndex Index;
 };
 
+// Back to the working values of a fresh state, keeping the index built for the model and
+// the loop bounds: the next evaluation starts as the first of a run does.
+void ResetOrganicWorkingTables(OrganicState& org);
+
 // Builds org.Index for the model unless it was built for this model already.
 // Fails when an entry the model uses has a charge beyond 4 or names an ingredient
 // outside 1..MaxEntries.

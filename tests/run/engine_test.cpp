@@ -298,6 +298,38 @@ TEST_F(ProgramTest, ToxicityRunOfTheReferenceWaters) {
   }
 }
 
+// With /F an observation's rows are the same whichever observations come before it: the
+// six reference waters (LC50s) and a speciation row, in file order and reversed.
+TEST_F(ProgramTest, IndependentObservationsGiveTheSameRowsInAnyOrder) {
+  CopyModel();
+  std::vector<std::string> waters;
+  {
+    std::ifstream in(dir_ / "copper-waters.txt", std::ios::binary);
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (n >= 3 && !line.empty()) waters.push_back(line);
+    }
+  }
+  waters.push_back(std::string("soft ") + Soft);
+  ASSERT_EQ(waters.size(), 7u);
+  Write("forward.txt", EngineInput(waters));
+  Write("backward.txt", EngineInput({waters.rbegin(), waters.rend()}));
+  for (const char* name : {"forward.txt", "backward.txt"}) {
+    const Result run = Run(std::string("copper-reference.dat ") + name + " /A4 /F /Q");
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  for (const char* result : {"sim", "det"}) {
+    SCOPED_TRACE(result);
+    const std::vector<std::string> forward = Lines(std::string("forward.") + result);
+    const std::vector<std::string> backward = Lines(std::string("backward.") + result);
+    ASSERT_EQ(forward.size(), backward.size());
+    const size_t first = forward.size() - waters.size();
+    for (size_t k = 0; k < waters.size(); ++k)
+      EXPECT_EQ(forward[first + k], backward[forward.size() - 1 - k]) << "observation " << k + 1;
+  }
+}
+
 TEST_F(ProgramTest, SpeciationRunKeepsTheInputMetal) {
   CopyModel();
   Write("soft.txt", EngineInput({std::string("soft ") + Soft}));

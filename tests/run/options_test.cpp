@@ -54,7 +54,7 @@ fs::path CommandLineTest::dir_;
 
 struct Flags {
   bool allToxicity = false, derivatives = false, expert = false, nativeFormat = true;
-  bool quiet = false, veryQuiet = false, inputOnly = false;
+  bool quiet = false, veryQuiet = false, inputOnly = false, independent = false;
   int algorithm = 0;
 };
 
@@ -75,6 +75,7 @@ TEST_F(CommandLineTest, OptionsAndNamesOfRuns) {
       {"{P} {I} /q", {.quiet = true}, ""},
       {"{P} {I} /A4 /A1", {.algorithm = 4}, ""},
       {"{P} {I} /a3/a2", {.algorithm = 3}, ""},
+      {"{P} {I} /f/L/A4", {.allToxicity = true, .independent = true, .algorithm = 4}, ""},
       {"/s {D}/Desk.scr",
        {.allToxicity = true, .nativeFormat = false, .quiet = true, .algorithm = 4},
        "/W /Q /L /A4"},
@@ -104,6 +105,7 @@ TEST_F(CommandLineTest, OptionsAndNamesOfRuns) {
     EXPECT_EQ(o.Quiet, c.flags.quiet);
     EXPECT_EQ(o.VeryQuiet, c.flags.veryQuiet);
     EXPECT_EQ(o.InputOnly, c.flags.inputOnly);
+    EXPECT_EQ(o.IndependentObservations, c.flags.independent);
     EXPECT_EQ(o.Algorithm, c.flags.algorithm);
   }
 }
@@ -140,6 +142,7 @@ constexpr const char* Usage =
     "Options:\n"
     "/D  Create a file with derivative information\n"
     "/E  Read LA50 values from the input file\n"
+    "/F  Start each observation afresh: its results do not depend on the others\n"
     "/L  Run all observations in metal toxicity mode\n"
     "/Q  Quiet mode (no diagnotic information provided) - Much faster!\n"
     "/QQ Very quiet mode\n"
