@@ -15,6 +15,7 @@
 #include "engine/run/result_files.h"
 #include "engine/run/run_log.h"
 #include "engine/run/search.h"
+#include "engine/run/search_start.h"
 #include "engine/solver/solver.h"
 
 namespace vesk {
@@ -326,15 +327,18 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
 
   // What every observation starts from under /F: the model's per-observation tables
   // (phase statuses and the component types they change), the solver state as sized for
-  // the model, and no LC50 to start the search from.
+  // the model, and the reference water's LC50 as the start of each search.
   struct RunStart {
     ChemicalModel model;
     SolverState state;
     std::vector<double> obsTotals;
+    double searchStart = 0.0;
   };
   std::unique_ptr<RunStart> start;
-  if (opt.IndependentObservations)
+  if (opt.IndependentObservations) {
     start = std::make_unique<RunStart>(RunStart{model, ctx.state, ctx.obsTotals});
+    start->searchStart = ReferenceWaterLC50(ctx);
+  }
 
   Progress progress(console, ctx);
   Observation& obs = ctx.observation;
@@ -344,7 +348,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
       ctx.state = start->state;
       ctx.obsTotals = start->obsTotals;
       ResetOrganicWorkingTables(ctx.org);
-      ctx.LastLC50 = 0.0;
+      ctx.LastLC50 = start->searchStart;
     }
     if (!opt.Quiet) {
       if (k == 1) console.ClearScreen();

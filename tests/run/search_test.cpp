@@ -1,6 +1,7 @@
 // The LC50 search: the step rules on synthetic error sequences, and the whole search
 // and its derivative passes over a synthetic gill binding curve in place of the solver.
 #include "engine/run/search.h"
+#include "engine/run/search_start.h"
 
 #include <gtest/gtest.h>
 
@@ -418,4 +419,47 @@ TEST(ReferenceLC50, MatchesTheIndependentImplementationUnderItsIonicStrengthRule
 }
 
 }  // namespace
+// Runs with independent observations start every search at the reference water's LC50:
+// the water must be a valid observation of the model, its LC50 the one a search on that
+// line finds, and it must lie among the LC50s of real waters; a model without an LC50
+// there gives the plain start (0).
+TEST(ReferenceWater, StartsTheSearchesOfIndependentRuns) {
+  RunContext ctx;
+  ASSERT_FALSE(LoadParameterFile(VESK_TEST_DATA "/run/copper-reference.dat", ctx.model).failed);
+  InitSolverState(ctx.model, ctx.state);
+  ctx.options.Algorithm = 4;
+  ctx.obsTotals.assign(41, 0.0);
+  ctx.obsTotals[ctx.model.GillComp] = GillSiteTotal;
+  ctx.DefaultLA50 = static_cast<double>(ctx.model.CriticalAccumulation) * GillSiteTotal / 1e6;
+  const std::string line = ReferenceWaterLine(ctx.model);
+  EXPECT_EQ(line,
+            "reference, 20, 10, 7.5, -999, 2, 0.0003485, 0.0004985, 0.0011428, 5.37e-05, "
+            "0.000847, 5.37e-05, 0.0011428, 1e-09");
+  const double start = ReferenceWaterLC50(ctx);
+  EXPECT_GT(start, 1.6e-7);
+  EXPECT_LT(start, 6.6e-6);
+
+  // The same line read from a file and searched from the plain start.
+  ChemicalModel model;
+  ASSERT_FALSE(LoadParameterFile(VESK_TEST_DATA "/run/copper-reference.dat", model).failed);
+  SolverState state;
+  InitSolverState(model, state);
+  OrganicState org;
+  std::istringstream in("1\r\nh\r\n\r\n" + line + "\r\n");
+  RunOptions options;
+  ObservationReader reader;
+  std::vector<double> totals(41, 0.0);
+  totals[model.GillComp] = GillSiteTotal;
+  Observation obs;
+  ASSERT_FALSE(OpenObservationFile(in, "reference", options, reader).failed);
+  ASSERT_FALSE(ReadObservation(reader, options, model, obs, totals, state).failed);
+  double lc50 = 0.0;
+  SearchProblem p{model, state, org, totals, true, true, ctx.DefaultLA50, 4, 1, ""};
+  ASSERT_FALSE(ToxicitySearch(p, lc50, nullptr, nullptr).result.failed);
+  EXPECT_NEAR(start, lc50, lc50 * 2 * SearchTolerance);
+
+  ctx.DefaultLA50 = 0.0;
+  EXPECT_EQ(ReferenceWaterLC50(ctx), 0.0);
+}
+
 }  // namespace vesk
