@@ -37,6 +37,7 @@
 #include "sheet_editor.h"
 #include "sheet_model.h"
 #include "units_windows.h"
+#include "user_folder.h"
 
 // The pictures are compiled into the static library; its resource table is registered here,
 // outside any namespace, as Qt's macro requires.
@@ -610,7 +611,7 @@ bool MainWindow::newSheet() {
   doc_.DataChanged = false;
   doc_.InputChecked = false;
   state_.SheetFileName.clear();
-  state_.SheetFolder = FromPath(state_.Folders.AppFolder / "Data");
+  state_.SheetFolder = FromPath(state_.Folders.SheetStartFolder());
   txtEdit_->clear();
   refreshSheet();
   return true;
@@ -671,12 +672,19 @@ bool MainWindow::saveTo(const QString& path) {
 }
 
 bool MainWindow::saveSheet() {
+  QString dialogFolder = state_.SheetFolder;
   if (!state_.SheetFileName.isEmpty()) {
-    if (!saveTo(state_.SheetFolder + state_.SheetFileName)) return false;
-    refreshCaption();
-    return true;
+    // An installed program's example opened from its own "Data" folder cannot be written back:
+    // the save dialog offers the user's folder under the same name instead of failing.
+    const bool readOnly = !state_.Folders.UserFolder.empty() && !FolderTakesFiles(ToPath(state_.SheetFolder));
+    if (!readOnly) {
+      if (!saveTo(state_.SheetFolder + state_.SheetFileName)) return false;
+      refreshCaption();
+      return true;
+    }
+    dialogFolder = FromPath(state_.Folders.SheetStartFolder() / ToPath(state_.SheetFileName));
   }
-  const QString path = prompter_.saveFileName(this, texts::SaveDialogTitle, state_.SheetFolder,
+  const QString path = prompter_.saveFileName(this, texts::SaveDialogTitle, dialogFolder,
                                               texts::SheetFileFilter, texts::SheetFileSelectedFilter);
   if (path.isEmpty()) return false;
   if (!saveTo(path)) return false;
@@ -698,7 +706,7 @@ bool MainWindow::saveAs() {
   const QString name = state_.SheetFileName;
   const QString folder = state_.SheetFolder;
   state_.SheetFileName.clear();
-  state_.SheetFolder = FromPath(state_.Folders.AppFolder / "Data");
+  state_.SheetFolder = FromPath(state_.Folders.SheetStartFolder());
   if (saveSheet()) return true;
   state_.SheetFileName = name;
   state_.SheetFolder = folder;
@@ -742,9 +750,9 @@ void MainWindow::toggleMode() {
 void MainWindow::checkInputs() {
   if (pickModeTakes(texts::ToolButtons[texts::TbCheck].HelpTopic)) return;
   if (doc_.DataChanged && !saveSheet()) return;
-  const runs::CheckResult result = runs::RunInputCheck(doc_, state_.App, state_.Folders.AppFolder);
+  const runs::CheckResult result = runs::RunInputCheck(doc_, state_.App, state_.Folders.WorkFolder());
   model_->columnsChanged();  // the red of out-of-range cells
-  if (result.Outcome == runs::CheckOutcome::ReportWindow) CheckReportWindow::showReport(this, state_.Folders.AppFolder);
+  if (result.Outcome == runs::CheckOutcome::ReportWindow) CheckReportWindow::showReport(this, state_.Folders.WorkFolder());
   else prompter_.inform(this, Title(), Utf8(result.Message));
 }
 
@@ -803,7 +811,14 @@ void MainWindow::inorganicCarbon() {
   window->open();
 }
 
-void MainWindow::showAbout() { prompter_.inform(this, texts::AboutTitle, texts::AboutText); }
+QString AboutText(const ProgramFolders& folders) {
+  QString text = QString::fromUtf8(texts::AboutText);
+  if (!folders.UserFolder.empty())
+    text += QString::fromUtf8(texts::AboutUserFolder).arg(FromPath(folders.UserFolder), FromPath(folders.SheetStartFolder()));
+  return text;
+}
+
+void MainWindow::showAbout() { prompter_.inform(this, texts::AboutTitle, AboutText(state_.Folders)); }
 
 void MainWindow::showSupport() { prompter_.inform(this, Title(), texts::SupportText); }
 

@@ -39,6 +39,9 @@ class SheetModel;
 // the engine and the parameter files, the units master file beside the program.
 ProgramFolders FoldersOf(const std::filesystem::path& programFolder);
 
+// The About box's text; an installed program also names the user's own folder.
+QString AboutText(const ProgramFolders& folders);
+
 // The sheet file named on the command line: one double quote removed at each end.
 QString SheetArgument(const QString& argument);
 

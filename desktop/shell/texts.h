@@ -124,6 +124,14 @@ inline constexpr const char* AboutText =
     "Additional information including support details\n"
     "can be found in the User's Guide or online at:\n\n"
     "          https://vesk.example.org";
+// Added to the About box when the program's folder does not take files: %1 the user's folder,
+// %2 its sheet folder.
+inline constexpr const char* AboutUserFolder =
+    "\n\n"
+    "Your files are kept in your own folder:\n"
+    "          %1\n"
+    "the sheet files and the examples in:\n"
+    "          %2";
 inline constexpr const char* SupportText =
     "For questions or problems, including bug reports, relating to the use and\n"
     "the application of the Vesk or the VESK Windows\n"

@@ -19,6 +19,7 @@ class ScriptedPrompter : public shell::Prompter {
     QString Title;
     QString Text;
     int HelpTopic = 0;
+    QString Folder{};  // file dialogs: the folder (or folder and name) they open at
   };
 
   // Queue an answer: for questions an Answer, for file dialogs a path ("" cancels).
@@ -45,12 +46,14 @@ class ScriptedPrompter : public shell::Prompter {
     Prompts.push_back({"yesnocancel", title, text});
     return next(text).first;
   }
-  QString openFileName(QWidget*, const QString& title, const QString&, const QString&, const QString&) override {
-    Prompts.push_back({"open", title, {}});
+  QString openFileName(QWidget*, const QString& title, const QString& folder, const QString&,
+                       const QString&) override {
+    Prompts.push_back({"open", title, {}, 0, folder});
     return next(title).second;
   }
-  QString saveFileName(QWidget*, const QString& title, const QString&, const QString&, const QString&) override {
-    Prompts.push_back({"save", title, {}});
+  QString saveFileName(QWidget*, const QString& title, const QString& folder, const QString&,
+                       const QString&) override {
+    Prompts.push_back({"save", title, {}, 0, folder});
     return next(title).second;
   }
 
