@@ -24,7 +24,7 @@ struct Setup {
 
 Setup Load(double docMgC) {
   Setup s;
-  const std::string path = std::string(VESK_TEST_DATA) + "/reference/copper-reference.dat";
+  const std::string path = std::string(VESK_TEST_DATA) + "/run/copper-reference.dat";
   SolveResult r = LoadParameterFile(path, s.model);
   if (r.failed) {
     std::fprintf(stderr, "%s\n", r.message.c_str());

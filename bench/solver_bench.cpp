@@ -26,7 +26,7 @@ struct Sample {
 Sample& LoadSample() {
   static Sample s = [] {
     Sample x;
-    const std::string path = std::string(VESK_TEST_DATA) + "/reference/copper-reference.dat";
+    const std::string path = std::string(VESK_TEST_DATA) + "/run/copper-reference.dat";
     const SolveResult r = LoadParameterFile(path, x.model);
     if (r.failed) {
       std::fprintf(stderr, "%s\n", r.message.c_str());

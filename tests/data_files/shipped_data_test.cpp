@@ -2,8 +2,6 @@
 // with the shipped organic binding database in a scratch folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kModelDir = fs::path(VESK_SOURCE_DIR) / "data" / "Model";
-const fs::path kFixtureDir = fs::path(VESK_SOURCE_DIR) / "tests" / "data_files";
+const fs::path kFixtureDir = fs::path(VESK_TEST_DATA) / "organic";
 constexpr const char* kDatabase = "VESK_Organic.db";
 constexpr double kSulfide = 1e-10;  // trace sulfide of laboratory waters (mol/L)
 
@@ -69,23 +69,9 @@ struct EngineRun {
   std::string console;
 };
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using vesk::test::ReadFile;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
+std::vector<std::string> Lines(const std::string& text) { return vesk::test::TextLines(text); }
 
 // Engine-layout labels are single fields: no blanks or commas.
 std::string Label(std::string s) {
@@ -110,11 +96,8 @@ int GillMetalCount(const std::string& paramText) {
 // Runs the engine (/S script, algorithm 4 as the desktop runs it) on a copy of a shipped parameter
 // file in its own scratch folder.
 EngineRun RunEngine(const std::string& paramFile, const std::vector<Observation>& obs, bool toxicity) {
-  static int counter = 0;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("vesk_data_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const vesk::test::ScratchFolder scratch("data");
+  const fs::path& dir = scratch.Path();
   fs::copy_file(kModelDir / paramFile, dir / "model.dat");
   fs::copy_file(kModelDir / kDatabase, dir / kDatabase);
   {
@@ -130,12 +113,11 @@ EngineRun RunEngine(const std::string& paramFile, const std::vector<Observation>
     std::ofstream scr(dir / "VESK.SCR", std::ios::binary);
     scr << "model.dat\r\nwaters.txt\r\n" << (toxicity ? "/Q /L /A4" : "/Q /A4") << "\r\n";
   }
-  const std::string cmd = "cd \"" + dir.string() + "\" && \"" + VESK_ENGINE_EXE + "\" /S VESK.SCR > console.txt 2>&1";
-  const int rc = std::system(cmd.c_str());
-  (void)rc;  // success shows in the result rows, not in the exit status
+  // Success shows in the result rows, not in the exit status.
+  const vesk::test::ProgramRun engine = vesk::test::RunEngineProgram(dir, "/S VESK.SCR");
 
   EngineRun run;
-  run.console = ReadFile(dir / "console.txt");
+  run.console = engine.output;
   const int nGill = GillMetalCount(ReadFile(kModelDir / paramFile));
   const auto sim = Lines(ReadFile(dir / "waters.sim"));
   for (size_t i = 3; i < sim.size(); ++i) {
@@ -152,7 +134,6 @@ EngineRun RunEngine(const std::string& paramFile, const std::vector<Observation>
     run.rows.push_back(r);
   }
   run.det = Lines(ReadFile(dir / "waters.det"));
-  fs::remove_all(dir);
   return run;
 }
 

@@ -15,15 +15,12 @@
 // example sheet) and the results. Recording them again is a deliberate act: run the
 // engine in data/ with the options of the table below and commit the result files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -49,59 +46,34 @@ const GoldenCase Cases[] = {
     {"SheetToxicityA4", "sheet.vesk", "/W/L/A4/QQ", {"sheet.sim", "sheet.det"}},
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Lines split at CR LF; a last piece without CR LF is kept as a line of its own, so a
-// missing line end shows as a difference.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
+using vesk::test::CrLfLines;
+using vesk::test::ReadFile;
 
 class GoldenRun : public ::testing::TestWithParam<GoldenCase> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vesk_golden_" + std::to_string(getpid()) + "_" + GetParam().name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     for (const char* f : {ModelFile, DatabaseFile, GetParam().input})
       fs::copy_file(fs::path(VESK_GOLDEN_DATA) / f, dir_ / f);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  int RunEngine(std::string& output) const {
+  vesk::test::ProgramRun RunEngine() const {
     const GoldenCase& c = GetParam();
-    const std::string command = "cd '" + dir_.string() + "' && '" + VESK_ENGINE_EXE + "' " +
-                                ModelFile + " " + c.input + " " + c.options + " </dev/null 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return vesk::test::RunEngineProgram(dir_, std::string(ModelFile) + " " + c.input + " " +
+                                                  c.options);
   }
 
-  fs::path dir_;
+  vesk::test::ScratchFolder scratch_{"golden"};
+  fs::path dir_ = scratch_.Path();
 };
 
 TEST_P(GoldenRun, ResultFilesMatchTheRecordedRun) {
-  std::string output;
-  ASSERT_EQ(RunEngine(output), 0) << output;
+  const vesk::test::ProgramRun run = RunEngine();
+  ASSERT_EQ(run.status, 0) << run.output;
   for (const char* name : GetParam().results) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(fs::exists(dir_ / name)) << "not written";
-    const std::vector<std::string> expected = Lines(ReadFile(fs::path(VESK_GOLDEN_DATA) / name));
-    const std::vector<std::string> actual = Lines(ReadFile(dir_ / name));
+    const std::vector<std::string> expected = CrLfLines(ReadFile(fs::path(VESK_GOLDEN_DATA) / name));
+    const std::vector<std::string> actual = CrLfLines(ReadFile(dir_ / name));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(actual.size(), expected.size()) << "line count";
     int shown = 0;

@@ -268,7 +268,7 @@ TEST(ParameterFile, TwoPhaseFixtureFindsDatabaseBesideIt) {
 TEST(ParameterFile, ReferenceModelLoads) {
   ChemicalModel m;
   const SolveResult r =
-      LoadParameterFile(std::string(VESK_TEST_DATA) + "/reference/copper-reference.dat", m);
+      LoadParameterFile(std::string(VESK_TEST_DATA) + "/run/copper-reference.dat", m);
   ASSERT_FALSE(r.failed) << r.message;
   EXPECT_EQ(m.NComp, 12 + 16);
   EXPECT_EQ(m.MetalComp, 2);

@@ -2,8 +2,6 @@
 #include "engine/run/engine.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include <sstream>
 
 #include "engine/run/options.h"
+#include "tests/support/test_support.h"
 
 namespace vesk {
 namespace {
@@ -150,49 +149,17 @@ TEST(ConsoleText, TerminalOutputPlacesTheCursor) {
 // The real program, started in a folder of its own.
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vesk_engine_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  struct Result {
-    int status = -1;
-    std::string output;
-  };
-  Result Run(const std::string& args) const {
-    const std::string command = "cd '" + dir_.string() + "' && '" + VESK_ENGINE_EXE + "' " +
-                                args + " </dev/null 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
+  using Result = test::ProgramRun;
+  Result Run(const std::string& args) const { return test::RunEngineProgram(dir_, args); }
   void Write(const std::string& name, const std::string& text) const {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary) << text;
+    test::WriteFile(dir_ / name, text);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const std::string& name) const { return test::ReadFile(dir_ / name); }
   // The lines of a result file; every line must end with CR LF.
   std::vector<std::string> Lines(const std::string& name) const {
     const std::string text = Read(name);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << name << " does not end with CR LF";
-    return lines;
+    EXPECT_TRUE(text.empty() || test::EndsWithCrLf(text)) << name << " does not end with CR LF";
+    return test::CrLfLines(text);
   }
   // The reference copper model and its organic binding database.
   void CopyModel() const {
@@ -200,7 +167,8 @@ class ProgramTest : public ::testing::Test {
       fs::copy_file(fs::path(VESK_TEST_DATA) / "run" / f, dir_ / f);
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_{"engine"};
+  fs::path dir_ = scratch_.Path();
 };
 
 // Number in a fixed-column cell (1-based first character, width).

@@ -5,13 +5,10 @@
 // which are valid input: an ion that is absent.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace {
+
+namespace test = vesk::test;
 
 namespace fs = std::filesystem;
 
@@ -49,12 +50,7 @@ std::string EngineInput(const std::vector<std::string>& rows, const std::string&
   return text;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::ReadFile;
 
 // Lines of a CR LF text, line ends kept, so that any prefix is a truncated file.
 std::vector<std::string> LinesWithEnds(const std::string& text) {
@@ -74,36 +70,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 class HostileRun : public ::testing::Test {
  protected:
+  // Also called again by a test to start each of its cases in an emptied folder.
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vesk_hostile_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Write("cu.dat", ReadFile(kModelDir / kParameterFile));
     Write(kDatabase, ReadFile(kModelDir / kDatabase));
     Write("in.txt", EngineInput({kWaterA, kWaterB, kWaterC}));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  struct Result {
-    int status = -1;  // exit status; -1 when the program did not exit (a signal)
-    std::string output;
-    double seconds = 0;
-  };
+  using Result = test::ProgramRun;
   Result Run(const std::string& args, const std::string& prefix = "") const {
-    const std::string command = "cd '" + dir_.string() + "' && " + prefix + " '" +
-                                VESK_ENGINE_EXE + "' " + args + " </dev/null 2>&1";
-    Result r;
-    const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test::RunEngineProgram(dir_, args, prefix);
   }
   // A run that must end on an error: status 1, in time, no sanitizer report and no
   // catch-all message.
@@ -114,7 +92,7 @@ class HostileRun : public ::testing::Test {
       EXPECT_EQ(r.output.find(bad), std::string::npos) << r.output;
   }
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc) << text;
+    test::WriteFile(dir_ / name, text);
   }
   std::string Read(const std::string& name) const { return ReadFile(dir_ / name); }
   // Data rows of a result file (after its heading lines); -1 when it does not exist.
@@ -126,7 +104,8 @@ class HostileRun : public ::testing::Test {
     return std::max(0, lines - 1 - headingLines);
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_{"hostile"};
+  fs::path dir_ = scratch_.Path();
 };
 
 // .sim and .det data rows not counted: a result file that is a link to a device.

@@ -291,7 +291,7 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
 // The reference copper model and database over the reference waters with DOC, in one
 // run's order so that the working tables carry over: the amounts still add up.
 TEST(OrganicBindingReference, AmountsAddUpOverTheReferenceWaters) {
-  Fixture f("/reference/copper-reference.dat");
+  Fixture f("/run/copper-reference.dat");
   const struct {
     double temp, ha, pH, doc, ca, mg, na, k, so4, cl, co3;
   } waters[] = {
@@ -336,7 +336,7 @@ TEST(OrganicBindingReference, DocFreeWatersMatchPhreeqc) {
   for (const auto& w : waters) {
     ASSERT_EQ(w.size(), 15u);
     if (w[4] != "0" || w[5] != "0" || w[6] != "0") continue;  // Ag, Cd, Zn
-    Fixture f("/reference/copper-reference.dat");
+    Fixture f("/run/copper-reference.dat");
     for (int c = 3; c < 15; ++c) {
       if (*columns[c] == 0) continue;
       const double v = std::stod(w[c]);

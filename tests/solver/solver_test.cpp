@@ -8,75 +8,16 @@
 #include <vector>
 
 #include "engine/model/phases.h"
+#include "tests/support/small_model.h"
 
 namespace vesk {
 namespace {
 
-struct CompDef {
-  const char* name;
-  float charge;
-  int16_t type;
-  int16_t method = ActNone;
-  float siteDensity = 1.0f;
-};
-
-struct Coef {
-  int comp;
-  float action;
-  float balance;
-};
-
-struct SpeciesDef {
-  const char* name;
-  std::vector<Coef> coefs;
-  double logK;
-  int16_t method = ActNone;
-  int16_t speciesType = SpeciesAqueous;
-};
-
-// A model built the way the loader leaves it: components with unit self-coefficients,
-// species charges from their reactions, the transformed tables and component order.
-ChemicalModel BuildModel(const std::vector<CompDef>& comps, const std::vector<SpeciesDef>& species,
-                         float criterion = 1e-9f, int nPhases = 0) {
-  ChemicalModel m;
-  const int nc = static_cast<int>(comps.size());
-  ResizeModel(m, nc, nc + static_cast<int>(species.size()), nPhases, 0);
-  m.FileComp = nc;
-  for (int c = 1; c <= nc; ++c) {
-    Species& sp = m.Spec[c];
-    sp.Name = comps[c - 1].name;
-    sp.Charge = comps[c - 1].charge;
-    sp.CompType = comps[c - 1].type;
-    sp.ActivityMethod = comps[c - 1].method;
-    sp.SiteDensity = comps[c - 1].siteDensity;
-    m.ReactionCoef(c, c) = m.BalanceCoef(c, c) = 1.0f;
-  }
-  for (size_t i = 0; i < species.size(); ++i) {
-    const int s = nc + 1 + static_cast<int>(i);
-    Species& sp = m.Spec[s];
-    sp.Name = species[i].name;
-    sp.ActivityMethod = species[i].method;
-    sp.SpeciesType = species[i].speciesType;
-    sp.K = static_cast<float>(std::pow(10.0, species[i].logK));
-    for (const Coef& k : species[i].coefs) {
-      m.ReactionCoef(s, k.comp) = k.action;
-      m.BalanceCoef(s, k.comp) = k.balance;
-      sp.Charge += m.Spec[k.comp].Charge * k.action;
-    }
-  }
-  m.Settings.ConvergenceCriterion = criterion;
-  m.Settings.MaxIter = DefaultMaxIter;
-  m.Tr.KT.assign(m.NSpecies + 1, 1.0f);
-  TransformForPhases(m);
-  return m;
-}
-
-// The observation as the run sets it: totals, free concentrations starting at the totals.
-void SetObservation(const ChemicalModel& m, SolverState& st, const std::vector<double>& totals,
-                    float temperature = 298.15f) {
-  for (int c = 1; c <= m.NComp; ++c) st.CompTotal[c] = st.SpeciesConc[c] = totals[c - 1];
-  st.ObservationTemp = temperature;
-}
+using test::BuildModel;
+using test::CompDef;
+using test::SpeciesDef;
+using test::SetObservation;
+using test::StartObservation;
 
 struct Recorder : SolveObserver {
   std::vector<int> iterations;
@@ -115,9 +56,8 @@ TEST_P(AceticAcidCases, MatchesClosedForm) {
   const AcidCase& c = GetParam();
   ChemicalModel m = AceticAcid(c.hydrogenType);
   SolverState st;
-  InitSolverState(m, st);
   OrganicState org;
-  SetObservation(m, st, {c.hydrogenTotal, AcidTotal});
+  StartObservation(m, st, {c.hydrogenTotal, AcidTotal});
   Recorder rec;
   const SolveResult r = SolveSpeciation(m, st, org, &rec);
   ASSERT_FALSE(r.failed) << r.message;
@@ -278,9 +218,8 @@ TEST(SolveSpeciation, DonnanSpeciesStayOutOfTheSolutionChargeAndIonicStrength) {
 TEST(SolveSpeciation, ZeroFixedActivityFailsBeforeAnyIteration) {
   ChemicalModel m = AceticAcid(CompFixedActivity);
   SolverState st;
-  InitSolverState(m, st);
   OrganicState org;
-  SetObservation(m, st, {0.0, AcidTotal});
+  StartObservation(m, st, {0.0, AcidTotal});
   st.SpeciesConc[0] = -1;
   st.SpeciesConc[3] = 0.5;
   Recorder rec;
@@ -301,9 +240,8 @@ TEST(SolveSpeciation, StartingValuesAndActivityFailure) {
        {"D", 0, CompTotalGiven, ActNone, 2.0f}},
       {{"AB", {{1, 1, 1}, {2, 1, 1}}, 1.0, 7}, {"CB", {{3, 1, 1}, {2, 1, 1}}, 1.0}});
   SolverState st;
-  InitSolverState(m, st);
   OrganicState org;
-  SetObservation(m, st, {0.0, 3e-3, 4e-3, 5e-4});
+  StartObservation(m, st, {0.0, 3e-3, 4e-3, 5e-4});
   st.SpeciesConc[2] = -1.0;
   const SolveResult r = SolveSpeciation(m, st, org, nullptr);
   EXPECT_TRUE(r.failed);
@@ -322,9 +260,8 @@ TEST(SolveSpeciation, SingularJacobian) {
   m.BalanceCoef(1, 1) = m.BalanceCoef(2, 2) = 0.0f;
   TransformForPhases(m);
   SolverState st;
-  InitSolverState(m, st);
   OrganicState org;
-  SetObservation(m, st, {1e-3, 1e-3});
+  StartObservation(m, st, {1e-3, 1e-3});
   const SolveResult r = SolveSpeciation(m, st, org, nullptr);
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.message, "singular matrix");
@@ -342,9 +279,8 @@ TEST(SolveSpeciation, UnsizedStateIsRefused) {
 TEST(SolveSpeciation, ObserverCanAbort) {
   ChemicalModel m = AceticAcid(CompTotalGiven, 0.0f);
   SolverState st;
-  InitSolverState(m, st);
   OrganicState org;
-  SetObservation(m, st, {AcidTotal, AcidTotal});
+  StartObservation(m, st, {AcidTotal, AcidTotal});
   Recorder rec;
   rec.abortAt = 3;
   const SolveResult r = SolveSpeciation(m, st, org, &rec);
@@ -360,9 +296,8 @@ TEST(SolveSpeciation, IterationLimitIsInclusive) {
   {
     ChemicalModel m = AceticAcid(CompTotalGiven);
     SolverState st;
-    InitSolverState(m, st);
     OrganicState org;
-    SetObservation(m, st, {AcidTotal, AcidTotal});
+    StartObservation(m, st, {AcidTotal, AcidTotal});
     ASSERT_FALSE(SolveSpeciation(m, st, org, nullptr).failed);
     passes = static_cast<int>(st.SpeciesConc[0]);
     ASSERT_GT(passes, 1);
@@ -371,9 +306,8 @@ TEST(SolveSpeciation, IterationLimitIsInclusive) {
     ChemicalModel m = AceticAcid(CompTotalGiven);
     m.Settings.MaxIter = limit;
     SolverState st;
-    InitSolverState(m, st);
     OrganicState org;
-    SetObservation(m, st, {AcidTotal, AcidTotal});
+    StartObservation(m, st, {AcidTotal, AcidTotal});
     Recorder rec;
     const SolveResult r = SolveSpeciation(m, st, org, &rec);
     EXPECT_EQ(r.failed, limit < passes) << "limit " << limit;
@@ -388,9 +322,8 @@ TEST(SolveSpeciation, IterationLimitIsInclusive) {
 TEST(SolveSpeciation, RunOutOfIterationsThenDampedSolveConverges) {
   ChemicalModel m = AceticAcid(CompTotalGiven, 0.0f);
   SolverState st;
-  InitSolverState(m, st);
   OrganicState org;
-  SetObservation(m, st, {AcidTotal, AcidTotal});
+  StartObservation(m, st, {AcidTotal, AcidTotal});
   Recorder rec;
   const SolveResult r = SolveSpeciation(m, st, org, &rec);
   EXPECT_TRUE(r.failed);
