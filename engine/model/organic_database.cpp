@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/model/parameter_file.h"
+#include "engine/model/text_reader.h"
 
 namespace vesk {
 

@@ -12,6 +12,7 @@
 
 #include "engine/model/organic_database.h"
 #include "engine/model/phases.h"
+#include "engine/model/text_reader.h"
 
 namespace vesk {
 
@@ -19,184 +20,9 @@ namespace {
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
-std::string Quote(std::string_view text) {
-  std::string out = "'";
-  out.append(text);
-  out += '\'';
-  return out;
-}
-
 }  // namespace
 
 std::string FileNotFoundMessage(const std::string& name) { return "File " + name + " not found."; }
-
-std::string TrimField(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && IsBlank(text[b])) ++b;
-  while (e > b && IsBlank(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
-}
-
-bool ParseNumber(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  // from_chars takes no "inf"/"nan" spelled out by us: require a digit or point first.
-  const char first = text.front() == '-' && text.size() > 1 ? text[1] : text.front();
-  if (!(first == '.' || (first >= '0' && first <= '9'))) return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-namespace {
-
-// A UTF-8 byte-order mark before the first line (an editor's, not the text's) is
-// skipped; the same bytes later in a file, or a first byte 0xEF that starts no mark,
-// are text. Kept out of the line loop, which runs for every character.
-[[gnu::noinline]] void SkipByteOrderMark(std::streambuf& buf) {
-  if (buf.pubseekoff(0, std::ios::cur, std::ios::in) != std::streampos(0)) return;
-  char head[3] = {};
-  if (buf.sgetn(head, 3) != 3 || std::memcmp(head, "\xEF\xBB\xBF", 3) != 0)
-    buf.pubseekpos(0, std::ios::in);
-}
-
-}  // namespace
-
-LineRead ReadTextLine(std::istream& in, std::string& line) {
-  line.clear();
-  if (!in.good() || in.rdbuf() == nullptr) {
-    in.setstate(std::ios::failbit);
-    return LineRead::End;
-  }
-  std::streambuf& buf = *in.rdbuf();
-  bool nul = false;
-  try {
-    if (buf.sgetc() == 0xEF) SkipByteOrderMark(buf);
-    for (;;) {
-      const int c = buf.sbumpc();
-      // Every character above CR is text: one test for nearly all of them.
-      if (c > '\r') {
-        if (line.size() >= MaxLineLength) return LineRead::TooLong;
-        line.push_back(static_cast<char>(c));
-        continue;
-      }
-      // A line ends with LF, CR LF or a CR alone (the old Macintosh convention).
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (buf.sgetc() == '\n') buf.sbumpc();
-        break;
-      }
-      if (c == std::char_traits<char>::eof()) {
-        in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
-        if (line.empty()) return LineRead::End;
-        break;
-      }
-      if (line.size() >= MaxLineLength) return LineRead::TooLong;
-      if (c == '\0') nul = true;
-      line.push_back(static_cast<char>(c));
-    }
-  } catch (const std::exception&) {
-    // A file that cannot be read (a folder, a device error) ends like an empty one, as a
-    // stream's own line reading would end it.
-    in.setstate(std::ios::badbit);
-    line.clear();
-    return LineRead::End;
-  }
-  return nul ? LineRead::Nul : LineRead::Ok;
-}
-
-std::string LineFault(LineRead fault) {
-  return fault == LineRead::TooLong
-             ? "is longer than " + std::to_string(MaxLineLength) + " characters"
-             : std::string("holds a NUL character");
-}
-
-// ---------------------------------------------------------------------------
-// FieldReader
-
-bool FieldReader::NextLine(std::string& line) {
-  open_ = false;
-  const LineRead read = ReadTextLine(in_, line);
-  if (read == LineRead::End) return false;
-  ++line_;
-  if (read != LineRead::Ok)
-    throw LoadError(fileName_ + ", line " + std::to_string(line_) + " " + LineFault(read) + ".");
-  return true;
-}
-
-void FieldReader::SkipLine(std::string_view what) {
-  std::string ignored;
-  if (!NextLine(ignored)) FailAtEnd(what);
-}
-
-void FieldReader::Fail(std::string_view text) const {
-  throw LoadError(fileName_ + ", line " + std::to_string(line_) + ": " + std::string(text));
-}
-
-void FieldReader::FailAtEnd(std::string_view what) const {
-  throw LoadError(fileName_ + ": the file ends after line " + std::to_string(line_) + ", before " +
-                  std::string(what) + ".");
-}
-
-void FieldReader::StartField(std::string_view what) {
-  for (;;) {
-    if (!open_) {
-      if (!NextLine(cur_)) FailAtEnd(what);
-      open_ = true;
-      pos_ = 0;
-    }
-    while (pos_ < cur_.size() && IsBlank(cur_[pos_])) ++pos_;
-    if (pos_ < cur_.size()) return;
-    open_ = false;  // the record goes on on the next line
-  }
-}
-
-std::string FieldReader::Text(std::string_view what) {
-  StartField(what);
-  const size_t comma = cur_.find(',', pos_);
-  const size_t end = comma == std::string::npos ? cur_.size() : comma;
-  std::string text = TrimField(std::string_view(cur_).substr(pos_, end - pos_));
-  pos_ = comma == std::string::npos ? cur_.size() : comma + 1;
-  return text;
-}
-
-double FieldReader::Number(std::string_view what) {
-  StartField(what);
-  size_t end = pos_;
-  while (end < cur_.size() && cur_[end] != ',' && !IsBlank(cur_[end])) ++end;
-  const std::string_view token = std::string_view(cur_).substr(pos_, end - pos_);
-  double value = 0.0;
-  if (!ParseNumber(token, value))
-    Fail("expected a number for " + std::string(what) + ", found " +
-         Quote(token.empty() ? std::string_view("(empty)") : token) + ".");
-  pos_ = end;
-  while (pos_ < cur_.size() && IsBlank(cur_[pos_])) ++pos_;
-  if (pos_ < cur_.size() && cur_[pos_] == ',') ++pos_;
-  return value;
-}
-
-float FieldReader::Single(std::string_view what) {
-  const double value = Number(what);
-  if (std::fabs(value) > std::numeric_limits<float>::max())
-    Fail("the value for " + std::string(what) + " is out of the single-precision range.");
-  return static_cast<float>(value);
-}
-
-int FieldReader::Integer(std::string_view what) {
-  const double value = Number(what);
-  if (value < std::numeric_limits<int16_t>::min() - 0.5 ||
-      value >= std::numeric_limits<int16_t>::max() + 0.5)
-    Fail("the value for " + std::string(what) + " is out of the integer range.");
-  return static_cast<int>(std::nearbyint(value));
-}
-
-void FieldReader::EndRecord(std::string_view what) {
-  if (open_) {
-    while (pos_ < cur_.size() && (IsBlank(cur_[pos_]) || cur_[pos_] == ',')) ++pos_;
-    if (pos_ < cur_.size())
-      Fail("unexpected text after " + std::string(what) + ": " + Quote(cur_.substr(pos_)) + ".");
-  }
-  open_ = false;
-}
 
 // ---------------------------------------------------------------------------
 // Parameter file
@@ -210,13 +36,13 @@ void ReadCoefficient(FieldReader& r, std::string_view what, float& reaction, flo
   double a = 0.0, b = 0.0;
   bool ok;
   if (colon == std::string::npos) {
-    ok = ParseNumber(text, a);
+    ok = ParseDecimalNumber(text, a);
     b = a;
   } else {
-    ok = ParseNumber(TrimField(std::string_view(text).substr(0, colon)), a) &&
-         ParseNumber(TrimField(std::string_view(text).substr(colon + 1)), b);
+    ok = ParseDecimalNumber(TrimField(std::string_view(text).substr(0, colon)), a) &&
+         ParseDecimalNumber(TrimField(std::string_view(text).substr(colon + 1)), b);
   }
-  if (!ok) r.Fail("expected a coefficient for " + std::string(what) + ", found " + Quote(text) + ".");
+  if (!ok) r.Fail("expected a coefficient for " + std::string(what) + ", found " + Quoted(text) + ".");
   reaction = static_cast<float>(a);
   balance = static_cast<float>(b);
 }
@@ -235,7 +61,7 @@ bool LeadingNumber(std::string_view text, double& value) {
   const std::string trimmed = TrimField(text);
   size_t end = 0;
   while (end < trimmed.size() && !IsBlank(trimmed[end])) ++end;
-  return ParseNumber(std::string_view(trimmed).substr(0, end), value);
+  return ParseDecimalNumber(std::string_view(trimmed).substr(0, end), value);
 }
 
 bool IsCountedLine(const std::string& line) {
@@ -416,7 +242,7 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
         double value = 0.0;
         if (!LeadingNumber(line, value))
           r.Fail("setting " + std::to_string(counted) + " must start with a number, found " +
-                 Quote(TrimField(line)) + ".");
+                 Quoted(TrimField(line)) + ".");
         if (counted != 8) {
           if (value < std::numeric_limits<int16_t>::min() - 0.5 ||
               value >= std::numeric_limits<int16_t>::max() + 0.5)
@@ -468,7 +294,7 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
     } else if (label == "CRITICAL") {
       double critical = 0.0;
       if (!LeadingNumber(value, critical))
-        r.Fail("expected a number for the critical accumulation, found " + Quote(value) + ".");
+        r.Fail("expected a number for the critical accumulation, found " + Quoted(value) + ".");
       m.CriticalAccumulation = static_cast<float>(critical);
       if (critical < 0.0)
         r.Fail("the critical accumulation " + TrimmedNumber(critical) +

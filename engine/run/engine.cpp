@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/model/parameter_file.h"
+#include "engine/model/text_reader.h"
 #include "engine/run/observations.h"
 #include "engine/run/options.h"
 #include "engine/run/result_files.h"

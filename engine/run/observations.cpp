@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/model/parameter_file.h"
+#include "engine/model/text_reader.h"
 #include "engine/run/formats.h"
 
 namespace vesk {
@@ -23,73 +23,6 @@ LineRead NextLine(ObservationReader& reader, std::string& line) {
 SolveResult BadLine(const ObservationReader& reader, LineRead fault) {
   return SolveResult::Fail("Input file " + reader.fileName + ", line " +
                            std::to_string(reader.lineNumber) + " " + LineFault(fault) + ".");
-}
-
-// Length of the number at the start of text (after `skipped` leading blanks) and its
-// value. A number is an optional sign, digits with at most one point (at least one
-// digit), then an optional exponent E or D with optional sign and at least one digit.
-struct Scanned {
-  size_t length = 0;  // characters consumed, blanks included; 0 when no number
-  double value = 0.0;
-};
-
-Scanned ScanNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  size_t j = i;
-  const bool plus = j < text.size() && text[j] == '+';
-  const bool minus = j < text.size() && text[j] == '-';
-  if (plus || minus) ++j;
-  int mantissaDigits = 0;
-  bool point = false;
-  for (; j < text.size(); ++j) {
-    const char c = text[j];
-    if (c >= '0' && c <= '9') {
-      ++mantissaDigits;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  // The desktop writes a zero in scientific notation as ".E+0": a point without digits
-  // reads as 0 when an exponent follows.
-  const bool bareZero = mantissaDigits == 0 && point;
-  if (mantissaDigits == 0 && !bareZero) return {};
-  bool fortranExponent = false;  // 1D2, which from_chars does not take
-  bool negativeExponent = false;
-  bool exponent = false;
-  if (j < text.size() && (text[j] == 'E' || text[j] == 'e' || text[j] == 'D' || text[j] == 'd')) {
-    size_t k = j + 1;
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) negativeExponent = text[k++] == '-';
-    const size_t firstDigit = k;
-    while (k < text.size() && text[k] >= '0' && text[k] <= '9') ++k;
-    if (k > firstDigit) {
-      fortranExponent = text[j] == 'D' || text[j] == 'd';
-      exponent = true;
-      j = k;
-    }
-  }
-  if (bareZero) return exponent ? Scanned{j, 0.0} : Scanned{};
-
-  // from_chars reads the number in place unless it starts with '+' or has a D exponent.
-  std::string normalised;
-  std::string_view number = text.substr(plus ? i + 1 : i, j - (plus ? i + 1 : i));
-  if (fortranExponent) {
-    normalised.assign(number);
-    for (char& c : normalised)
-      if (c == 'D' || c == 'd') c = 'e';
-    number = normalised;
-  }
-  double value = 0.0;
-  const auto [end, ec] =
-      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
-  (void)end;
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond the double range: huge values become infinite, tiny ones zero.
-    value = exponent && negativeExponent ? 0.0 : (minus ? -HUGE_VAL : HUGE_VAL);
-  }
-  return {j, value};
 }
 
 std::string Located(const ObservationReader& reader) {
@@ -196,7 +129,7 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
   std::string_view rest(line);
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   std::string_view item = rest.substr(0, std::min(rest.find_first_of(" ,"), rest.size()));
-  const Scanned count = ScanNumber(item);
+  const ScannedNumber count = ScanNumber(item);
   if (item.empty() || count.length != item.size()) {
     return SolveResult::Fail(Where(reader) + "the observation count \"" + std::string(item) +
                              "\" is not a number.");
@@ -306,7 +239,7 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
   // what(): the value's name, built only for the message.
   auto value = [&](int i, auto&& what) {
     const std::string_view text = field(i);
-    const Scanned scanned = ScanNumber(text);
+    const ScannedNumber scanned = ScanNumber(text);
     if (scanned.length != text.size() && notNumber.empty()) {
       std::string who = DescribeObservation(number, obs);
       who[0] = 'o';
@@ -422,7 +355,7 @@ SolveResult CheckObservationValues(const ObservationReader& reader, const RunOpt
       message = "the line has no " + what + ".";
       return false;
     }
-    const Scanned scanned = ScanNumber(text);
+    const ScannedNumber scanned = ScanNumber(text);
     value = scanned.value;
     if (scanned.length == 0 || !std::isfinite(value)) {
       const std::string shown = ShownField(text);

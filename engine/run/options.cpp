@@ -1,6 +1,6 @@
 #include "engine/run/options.h"
 
-#include "engine/model/parameter_file.h"
+#include "engine/model/text_reader.h"
 
 #include <sys/stat.h>
 

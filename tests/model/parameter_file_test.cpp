@@ -1,4 +1,5 @@
 #include "engine/model/parameter_file.h"
+#include "engine/model/text_reader.h"
 
 #include <gtest/gtest.h>
 
