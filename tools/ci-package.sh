@@ -88,8 +88,10 @@ as_user cp /usr/lib/vesk/Data/Example.vesk "$work/"
 as_user env -C "$work" VESK_ROV8 "/usr/lib/vesk/Model/$model" Example.vesk /W /L /A4 /Q >/dev/null
 reference="$stage/reference"
 mkdir -p "$reference"
-cp data/Data/Example.vesk "$reference/"
-(cd "$reference" && "$build/engine/VESK_ROV8" "$root/data/Model/$model" Example.vesk /W /L /A4 /Q >/dev/null)
+cp "$build/desktop/app/Data/Example.vesk" "$reference/"
+# The build tree's program folder, as the desktop runs it there.
+tree="$build/desktop/app"
+(cd "$reference" && "$tree/Model/VESK_ROV8" "$tree/Model/$model" Example.vesk /W /L /A4 /Q >/dev/null)
 rows() { tail -n +4 "$1"; }
 [ "$(rows "$reference/Example.sim" | wc -l)" -gt 0 ] || fail "the build tree's run wrote no data rows"
 if ! cmp <(rows "$work/Example.sim") <(rows "$reference/Example.sim"); then
