@@ -113,6 +113,23 @@ for f in Example.sim Example.det VESK.LOG; do
 done
 echo "ci-slurm: the Slurm back end's files are those of the local back end"
 
+# Without --wait the tool returns after submitting and names the jobs to follow.
+mkdir -p "$tmp/nowait"
+cp "$tmp/slurm/Cu_Fathead_Minnow_1_1_01.dat" "$tmp/slurm/VESK_Organic.db" \
+  "$repo/data/Data/Example.vesk" "$tmp/nowait/"
+out=$(cd "$tmp/nowait" && "$repo/tools/vesk-batch" "${run[@]}" --backend slurm "${args[@]}")
+echo "$out"
+jobs=$(sed -n 's/.*squeue -j \([0-9,]*\);.*/\1/p' <<<"$out")
+[ -n "$jobs" ] || { echo "ci-slurm: no job ids printed"; exit 1; }
+for _ in $(seq 600); do
+  [ -z "$(squeue -h -j "$jobs" 2>/dev/null)" ] && break
+  sleep 0.5
+done
+for f in Example.sim Example.det VESK.LOG; do
+  cmp "$tmp/local/$f" "$tmp/nowait/$f" || { echo "ci-slurm: $f differs (no --wait)"; exit 1; }
+done
+echo "ci-slurm: the same files without --wait"
+
 # A failed shard: told by the merge job, which writes nothing; the tool ends with status 1.
 mkdir -p "$tmp/failed"
 cp "$tmp/slurm/Cu_Fathead_Minnow_1_1_01.dat" "$tmp/slurm/VESK_Organic.db" "$tmp/failed/"
