@@ -5,8 +5,8 @@
 # repeats only the unfinished shards; a split run without /F is refused.
 #   batch_test.sh <engine> <source folder> layouts|derivatives|failures
 set -uo pipefail
-engine=$1
-src=$2
+engine=$(realpath "$1")
+src=$(realpath "$2")
 part=$3
 batch=$src/tools/vesk-batch
 for tool in parallel python3; do
@@ -38,9 +38,10 @@ cp "$src/tests/data/run/copper-reference.dat" "$src/tests/data/run/reference.db"
 { echo 3; sed -n '2,3p;5,7p' "$src/tests/data/run/copper-waters.txt" | tr -d '\r'; } \
   > "$tmp/native/few.txt"
 
-# The sheet example in its own folders, named as typed from the folder above them.
-mkdir -p "$tmp/sheet/Data" "$tmp/sheet/Model"
-cp "$src/data/Data/Example.vesk" "$tmp/sheet/Data/"
+# The sheet example in its own folders, named as typed from the folder above them; the
+# input's folder name holds a blank.
+mkdir -p "$tmp/sheet/My Data" "$tmp/sheet/Model"
+cp "$src/data/Data/Example.vesk" "$tmp/sheet/My Data/"
 cp "$src/data/Model/Cu_Fathead_Minnow_1_1_01.dat" "$src/data/Model/VESK_Organic.db" \
   "$tmp/sheet/Model/"
 
@@ -49,7 +50,7 @@ reference() {
   local dir=$1; shift
   (cd "$dir" && "$engine" "$@" >/dev/null) || fail "engine run in $dir: $*"
   mkdir -p "$dir/ref"
-  for f in "$dir"/*.sim "$dir"/*.det "$dir"/*.der "$dir"/Data/*.sim "$dir"/Data/*.det \
+  for f in "$dir"/*.sim "$dir"/*.det "$dir"/*.der "$dir"/My\ Data/*.sim "$dir"/My\ Data/*.det \
            "$dir"/VESK.LOG "$dir"/elapsed; do
     [ -f "$f" ] && mv "$f" "$dir/ref/"
   done
@@ -70,14 +71,14 @@ for k in 1 2 3 7; do
   [ -e "$tmp/native/waters.batch" ] && fail "the work folder stays after a merge"
 done
 
-reference "$tmp/sheet" Model/Cu_Fathead_Minnow_1_1_01.dat Data/Example.vesk /w/qq /F
+reference "$tmp/sheet" Model/Cu_Fathead_Minnow_1_1_01.dat "My Data/Example.vesk" /w/qq /F
 rm -f "$tmp/sheet/ref/elapsed"
 for k in 1 2 3 7; do
-  (cd "$tmp/sheet" && vb --shards $k Model/Cu_Fathead_Minnow_1_1_01.dat Data/Example.vesk \
+  (cd "$tmp/sheet" && vb --shards $k Model/Cu_Fathead_Minnow_1_1_01.dat "My Data/Example.vesk" \
      /w/qq >/dev/null) || fail "sheet layout, $k shards"
   grep -qE '^ [0-9]+ '$'\r''$' "$tmp/sheet/elapsed" || fail "no elapsed file with /QQ"
   rm -f "$tmp/sheet/elapsed"
-  compare "$tmp/sheet" Data/Example.sim Data/Example.det VESK.LOG
+  compare "$tmp/sheet" "My Data/Example.sim" "My Data/Example.det" VESK.LOG
 done
 }
 
