@@ -45,13 +45,16 @@ one=$(best "one engine process" "$engine" $param waters.txt /L /A4 /QQ)
 fresh=$(best "one engine process with /F" "$engine" $param waters.txt /L /A4 /QQ /F)
 mkdir -p "$tmp/ref"
 mv "$tmp/waters.sim" "$tmp/waters.det" "$tmp/ref/"
-batch=$(best "vesk-batch, local, $cores shards" "$repo/tools/vesk-batch" --engine "$engine" \
-          --fresh $param waters.txt /L /A4 /QQ)
+# Debian's own interpreter where there is one, as on a Debian machine or in CI (a version
+# manager's shim in front of python3 would add its own start-up to every call).
+py=$(command -v /usr/bin/python3 || command -v python3)
+batch=$(best "vesk-batch, local, $cores shards" "$py" "$repo/tools/vesk-batch" \
+          --engine "$engine" --fresh $param waters.txt /L /A4 /QQ)
 for f in waters.sim waters.det; do
   cmp -s "$tmp/ref/$f" "$tmp/$f" || echo "NOTE: the batch's $f differs from the /F run's" >&2
 done
 # The machine's own ceiling: the shards' engines started at once without the tool.
-(cd "$tmp" && "$repo/tools/vesk-batch" --engine "$engine" --fresh --keep-work $param waters.txt \
+(cd "$tmp" && "$py" "$repo/tools/vesk-batch" --engine "$engine" --fresh --keep-work $param waters.txt \
    /L /A4 /QQ >/dev/null)
 bare() {
   for d in "$tmp"/waters.batch/shard-*; do
