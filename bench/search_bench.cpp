@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/model/parameter_file.h"
+#include "engine/run/engine.h"
 #include "engine/run/observations.h"
 #include "engine/run/search.h"
 #include "engine/solver/solver.h"
@@ -39,8 +40,9 @@ Water& TypicalWater() {
     w.totals.assign(ObsTotalsSlots + 1, 0.0);
     w.totals[w.model.GillComp] = GillSiteTotal;
     if (OpenObservationFile(in, "bench", options, reader).failed ||
-        ReadObservation(reader, options, w.model, w.obs, w.totals, w.state).failed)
+        ReadObservation(reader, options, w.model, w.obs, w.totals).failed)
       return w;
+    SetObservationStart(w.obs, w.totals, w.state);
     w.la50 = static_cast<double>(w.model.CriticalAccumulation) * GillSiteTotal / 1e6;
     w.input = w.totals;
     w.ok = true;

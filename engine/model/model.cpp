@@ -1,5 +1,7 @@
 #include "engine/model/model.h"
 
+#include <cmath>
+
 namespace vesk {
 
 void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int nLists) {
@@ -32,10 +34,24 @@ void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int
   tr.BuiltFor.clear();
 }
 
+float Log10Safe(double x) {
+  float v = static_cast<float>(x);
+  if (v == 0.0f) v = 1.0f;
+  return std::log10(v);
+}
+
 int FindSpecies(const ChemicalModel& model, std::string_view name) {
   for (int s = 1; s <= model.NSpecies; ++s)
     if (model.Spec[s].Name == name) return s;
   return 0;
+}
+
+void FindSpecialSpecies(ChemicalModel& model) {
+  auto find = [&](const std::string& name) { return name.empty() ? 0 : FindSpecies(model, name); };
+  model.MetalComp = find(model.MetalName);
+  model.GillComp = find(model.GillName);
+  model.DOCComp = find(model.DOCName);
+  for (GillMetalEntry& g : model.GillMetal) g.Species = find(g.Name);
 }
 
 int FindEntry(const OrganicDatabase& db, std::string_view name) {

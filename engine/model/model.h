@@ -44,6 +44,13 @@ inline constexpr int CarbonateEntry = 55;
 // Entry numbers from here on are complexes of basic ions.
 inline constexpr int FirstComplexEntry = 101;
 
+// DOC is given in mg C/L; the solver works with the organic matter in g/L, taken as twice
+// the carbon by mass.
+inline constexpr double OrganicMatterPerMgC = 0.002;  // g/L of organic matter per mg C/L
+// The way back, mg C/L per g/L of organic matter (exactly 500).
+inline constexpr double MgCPerOrganicMatter = 1.0 / OrganicMatterPerMgC;
+static_assert(MgCPerOrganicMatter == 500.0);
+
 // ActivityMethod codes.
 enum : int16_t {
   ActNone = 1,
@@ -245,7 +252,9 @@ struct ChemicalModel {
   std::vector<GillMetalEntry> GillMetal;  // in file order, at most MaxGillMetal
   float CriticalAccumulation = 0.0f;      // nmol/g wet
 
-  // Special references, looked up by the run after loading (0 when not found).
+  // Special references: the species the [Metal], [Gill] and [DOC] entries name, found by
+  // FindSpecialSpecies when the model is loaded (0 when an entry is missing or names no
+  // species); the run checks them (CheckSpecialSpecies) before it uses them.
   int MetalComp = 0;
   int GillComp = 0;
   int DOCComp = 0;
@@ -261,8 +270,15 @@ struct ChemicalModel {
 // loader and by tests that build small models by hand.
 void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int nLists);
 
+// Base-10 logarithm in single precision; a value that is 0 in single precision counts
+// as 1. The rule of the pH the result files show and of the LC50 derivative's pH step.
+float Log10Safe(double x);
+
 // First species 1..NSpecies whose Name equals name exactly; 0 when none.
 int FindSpecies(const ChemicalModel& model, std::string_view name);
+// Fills MetalComp, GillComp, DOCComp and GillMetal[].Species from the keyword entries'
+// names (0 for an entry that is missing or names no species).
+void FindSpecialSpecies(ChemicalModel& model);
 // First entry 1..MaxEntries whose EntryName equals name exactly; 0 when none.
 int FindEntry(const OrganicDatabase& db, std::string_view name);
 

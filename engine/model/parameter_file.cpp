@@ -433,10 +433,7 @@ SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, Che
   TransformForPhases(m);
 
   for (int c = 1; c <= m.NComp; ++c) m.EntryOfComp[c] = FindEntry(m.Organic, m.Spec[c].Name);
-  m.MetalComp = FindSpecies(m, m.MetalName);
-  m.GillComp = FindSpecies(m, m.GillName);
-  m.DOCComp = FindSpecies(m, m.DOCName);
-  for (GillMetalEntry& g : m.GillMetal) g.Species = FindSpecies(m, g.Name);
+  FindSpecialSpecies(m);
   m.ThermoPath = dbPath;
 
   model = std::move(m);

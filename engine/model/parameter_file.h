@@ -28,8 +28,8 @@ inline constexpr std::string_view ParameterFileHeader = "Column model parameter 
 
 // Loads the parameter file at path into model (replacing its contents). On failure the
 // result holds the message to show and the model is left as it was. On success the
-// special references (MetalComp, GillComp, DOCComp, GillMetal[].Species) and
-// EntryOfComp are filled.
+// special references (FindSpecialSpecies) and EntryOfComp are filled; whether the model
+// has the species a run needs is the run's check (CheckSpecialSpecies).
 SolveResult LoadParameterFile(const std::string& path, ChemicalModel& model);
 
 // The same from a stream; fileName names the file in messages and its folder is where

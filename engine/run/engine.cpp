@@ -222,17 +222,16 @@ std::string RunHeader(const RunOptions& options, std::string_view argTail) {
          options.OptionText;
 }
 
-SolveResult FindSpecialSpecies(ChemicalModel& model, const std::string& parameterFileName) {
+SolveResult CheckSpecialSpecies(const ChemicalModel& model, const std::string& parameterFileName) {
   const std::string where = "Parameter file " + parameterFileName;
   struct Special {
     const char* keyword;
     const std::string& name;
-    int& slot;
+    int slot;
   };
   for (const Special& sp : {Special{"[Metal]", model.MetalName, model.MetalComp},
                             Special{"[Gill]", model.GillName, model.GillComp},
                             Special{"[DOC]", model.DOCName, model.DOCComp}}) {
-    sp.slot = sp.name.empty() ? 0 : FindSpecies(model, sp.name);
     if (sp.name.empty())
       return SolveResult::Fail(where + " has no " + sp.keyword + " entry.");
     if (sp.slot == 0)
@@ -242,13 +241,19 @@ SolveResult FindSpecialSpecies(ChemicalModel& model, const std::string& paramete
       return SolveResult::Fail(where + ": the " + sp.keyword + " entry \"" + sp.name +
                                "\" is a species, not a component, of the model.");
   }
-  for (GillMetalEntry& g : model.GillMetal) {
-    g.Species = FindSpecies(model, g.Name);
+  for (const GillMetalEntry& g : model.GillMetal) {
     if (g.Species == 0)
       return SolveResult::Fail(where + ": the [Gill-Metal] entry \"" + g.Name +
                                "\" is not a species of the model.");
   }
   return SolveResult::Ok();
+}
+
+void SetObservationStart(const Observation& obs, const std::vector<double>& obsTotals,
+                         SolverState& state) {
+  state.ObservationTemp = obs.ObservationTemp;
+  state.HAFraction = obs.HAFraction;
+  if (obsTotals.size() > 1 && state.SpeciesConc.size() > 1) state.SpeciesConc[1] = obsTotals[1];
 }
 
 int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
@@ -273,7 +278,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   ctx.options = std::move(parsed.options);
 
   SolveResult loaded = LoadParameterFile(opt.ParameterFileName, ctx.model);
-  if (!loaded.failed) loaded = FindSpecialSpecies(ctx.model, opt.ParameterFileName);
+  if (!loaded.failed) loaded = CheckSpecialSpecies(ctx.model, opt.ParameterFileName);
   if (loaded.failed) {
     PrintFramed(console, loaded.message);
     return ExitFailure;
@@ -362,8 +367,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
     }
 
     const long linesBefore = reader.lineNumber;
-    if (SolveResult r = ReadObservation(reader, opt, model, obs, ctx.obsTotals, ctx.state);
-        r.failed) {
+    if (SolveResult r = ReadObservation(reader, opt, model, obs, ctx.obsTotals); r.failed) {
       console.PrintLine(r.message);
       // The reader's own texts do not say where; a file that ended has been named.
       if (reader.lineNumber > linesBefore)
@@ -379,8 +383,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
     }
     if (opt.Expert) ctx.LA50 = obs.InputLA50 < 0 ? ctx.DefaultLA50 : obs.InputLA50;
     if (opt.AllToxicity) obs.ToxicityMode = true;
-    ctx.state.ObservationTemp = obs.ObservationTemp;
-    ctx.state.HAFraction = obs.HAFraction;
+    SetObservationStart(obs, ctx.obsTotals, ctx.state);
 
     SolveResult computed;
     if (obs.ToxicityMode) {

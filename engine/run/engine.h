@@ -57,6 +57,11 @@ struct RunContext {
   int startTime = 0;
 };
 
+// Puts an observation just read into the solver state: its temperature and humic acid
+// fraction, and the free hydrogen ion's start at its total, 10^-pH.
+void SetObservationStart(const Observation& obs, const std::vector<double>& obsTotals,
+                         SolverState& state);
+
 // Runs the engine on the argument tail (the command line without the program name) and
 // gives the process exit status.
 int RunEngine(std::string_view argTail, Console& console, Clock& clock);
@@ -77,8 +82,8 @@ std::string FileStem(std::string_view fileName);
 // First line of every result file.
 std::string RunHeader(const RunOptions& options, std::string_view argTail);
 
-// Checks that the model names a component for "Metal", "Gill" and "DOC" and a species
-// for every "Gill-Metal" entry, and fills the special references.
-SolveResult FindSpecialSpecies(ChemicalModel& model, const std::string& parameterFileName);
+// Checks the special references the loader found (FindSpecialSpecies): a component for
+// "Metal", "Gill" and "DOC" and a species for every "Gill-Metal" entry.
+SolveResult CheckSpecialSpecies(const ChemicalModel& model, const std::string& parameterFileName);
 
 }  // namespace vesk

@@ -126,12 +126,6 @@ std::string FitField(std::string_view text, int width) {
   return s;
 }
 
-float Log10Safe(double x) {
-  float v = static_cast<float>(x);
-  if (v == 0.0f) v = 1.0f;
-  return std::log10(v);
-}
-
 void AppendSci10(std::string& line, double value) {
   const float v = Single(value);
   if (!std::isfinite(v)) {

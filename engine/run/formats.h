@@ -19,8 +19,6 @@ std::string PrintableText(std::string_view text);
 inline constexpr bool IsControlChar(char c) {
   return static_cast<unsigned char>(c) < 32 || c == '\x7f';
 }
-// Base-10 logarithm in single precision; a value that is 0 in single precision counts as 1.
-float Log10Safe(double x);
 // Scientific, a blank then Sci10: 0.000015 -> "  1.500E-05" (" ##.###^^^^").
 std::string Sci11(double value);
 // Scientific, sign position, one digit, three decimals, two-digit exponent:

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/model/text_reader.h"
+#include "engine/run/search.h"
 #include "engine/run/formats.h"
 
 namespace vesk {
@@ -188,7 +189,7 @@ std::string ShownField(std::string_view text) {
 
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
-                            std::vector<double>& obsTotals, SolverState& state) {
+                            std::vector<double>& obsTotals) {
   std::string line;
   const LineRead read = NextLine(reader, line);
   if (read == LineRead::End) return EndsEarly(reader);
@@ -257,8 +258,6 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
 
   obs.ObservationTemp = static_cast<float>(273.0 + value(2 + offset, named("temperature")));
   obs.HAFraction = static_cast<float>(value(3 + offset, named("humic acid fraction")) / 100.0);
-  state.ObservationTemp = obs.ObservationTemp;
-  state.HAFraction = obs.HAFraction;
 
   for (size_t i = 0; i < inputs.size(); ++i) {
     const int c = inputs[i];
@@ -279,20 +278,17 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
     obs.InputLA50 = obs.InputLA50 * gillTotal / 1000000.0;
   }
 
-  // Hydrogen is given as pH; its free concentration starts at the total.
-  if (hasSlot(1)) {
-    obsTotals[1] = std::pow(10.0, -obsTotals[1]);
-    if (state.SpeciesConc.size() > 1) state.SpeciesConc[1] = obsTotals[1];
-  }
+  // Hydrogen is given as pH.
+  if (hasSlot(1)) obsTotals[1] = std::pow(10.0, -obsTotals[1]);
 
   obs.ToxicityMode = false;
   if (hasSlot(model.MetalComp) && obsTotals[model.MetalComp] <= MetalNotGiven) {
     obs.ToxicityMode = true;
-    obsTotals[model.MetalComp] = MetalStartValue;
+    obsTotals[model.MetalComp] = MetalSearchStart;
   }
 
-  // mg C/L of DOC to the solver's unit (2 mg organic matter per mg C, in g/L).
-  if (hasSlot(model.DOCComp)) obsTotals[model.DOCComp] = obsTotals[model.DOCComp] * 0.001 * 2;
+  if (hasSlot(model.DOCComp))
+    obsTotals[model.DOCComp] = obsTotals[model.DOCComp] * OrganicMatterPerMgC;
 
   if (model.FileComp > 0) {
     for (int c = model.FileComp + 1; c <= model.FileComp + OrganicSiteCount; ++c)

@@ -13,7 +13,6 @@
 
 #include "engine/model/model.h"
 #include "engine/run/run_types.h"
-#include "engine/solver/solver_state.h"
 
 namespace vesk {
 
@@ -36,9 +35,9 @@ inline constexpr int SheetLinesAfterCount = 3;
 inline constexpr int NativeLinesAfterCount = 2;
 // Observation counts are 16-bit in the file format.
 inline constexpr int MaxObsCount = 32767;
-// A metal input at or below this asks for the LC50; the search starts at MetalStartValue.
+// A metal input at or below this asks for the LC50; the metal slot then holds the
+// search's start, MetalSearchStart.
 inline constexpr double MetalNotGiven = -990.0;
-inline constexpr double MetalStartValue = 1e-08;
 // Start total of each organic site component (a single-precision value).
 inline constexpr float OrganicSiteStart = 0.0001f;
 
@@ -64,18 +63,18 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
                                 const RunOptions& options, ObservationReader& reader);
 
 // Reads the next observation into obs and obsTotals (solver units): slot 1 the hydrogen
-// total 10^-pH, the DOC slot 0.002 per mg C/L, the metal slot in mol/L (1e-08 in
-// toxicity mode), the sixteen organic site slots OrganicSiteStart. The gill slot of
+// total 10^-pH, the DOC slot as organic matter in g/L (OrganicMatterPerMgC), the metal
+// slot in mol/L (MetalSearchStart in toxicity mode), the sixteen organic site slots OrganicSiteStart. The gill slot of
 // obsTotals must already hold GillSiteTotal (expert LA50s are scaled by it); obsTotals
-// is grown to NComp + 1 slots if it is shorter. Also sets the hydrogen start value in
-// state.SpeciesConc[1] and copies temperature and humic fraction into state.
+// is grown to NComp + 1 slots if it is shorter. The solver state is the run's to set
+// (SetObservationStart).
 // A file that ends before reader.obsCount observations fails with a message giving how
 // many were read. The line must hold exactly the fields the model reads: the labels (and
 // in a sheet file the flag), temperature, humic acid, one value per InputComponents entry
 // and, in expert mode, the LA50; each value must be a number filling its whole field.
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
-                            std::vector<double>& obsTotals, SolverState& state);
+                            std::vector<double>& obsTotals);
 
 // Bounds of the values of an observation that is solved. The file format itself sets
 // none; these keep out what no water has and what the chemistry cannot take (the

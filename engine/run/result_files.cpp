@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/run/formats.h"
+#include "engine/run/search.h"
+#include "engine/solver/organic.h"
 
 namespace vesk {
 
@@ -102,14 +104,7 @@ void WriteSimRow(std::ostream& out, int k, const ResultRow& row) {
     AppendSci11(line, At(st.SpeciesConc, metal));
     AppendSci11(line, At(st.Gamma, metal) * At(st.SpeciesConc, metal));
     AppendSci11(line, At(st.OrganicBound, metal));
-    // All metal bound to organic matter, whatever the complex.
-    float bound = 0.0f;
-    if (metal >= 1 && metal <= m.NComp) {
-      for (int s = 1; s <= m.NSpecies; ++s)
-        bound = static_cast<float>(bound + static_cast<double>(m.BalanceCoef(s, metal)) *
-                                               At(st.OrganicBound, s));
-    }
-    AppendSci11(line, bound);
+    AppendSci11(line, TotalOrganicallyBound(m, st, metal));
   } else {
     for (int i = 0; i < 4; ++i) AppendSci11(line, NotComputed);
   }
@@ -121,7 +116,7 @@ void WriteSimRow(std::ostream& out, int k, const ResultRow& row) {
     else
       AppendSci11(line, NotComputed);
   }
-  AppendSci11(line, 1000.0 * At(row.obsTotals, m.DOCComp) / 2.0);
+  AppendSci11(line, At(row.obsTotals, m.DOCComp) * MgCPerOrganicMatter);
   AppendSci11(line, 100.0 * static_cast<double>(obs.HAFraction));
   ForSimTotals(m, [&](int c) { AppendSci11(line, At(row.obsTotals, c)); });
   EndLine(out, line);
@@ -193,24 +188,7 @@ void WriteDerRow(std::ostream& out, int k, const ResultRow& row,
     EndLine(out, line);
     return;
   }
-  const double base = At(derivativeLC50, m.GillComp);
-  ForDerComps(m, [&](int c) {
-    const double change = At(derivativeLC50, c) - base;
-    double derivative = 0.0;
-    if (c == 1) {
-      // Per pH unit; the pH step is taken as log10(0.9) at the free hydrogen ion.
-      const double h = At(st.SpeciesConc, 1);
-      const float step = Log10Safe(0.9 * h) - Log10Safe(h);
-      if (step != 0.0f) derivative = change / static_cast<double>(step);
-    } else {
-      const double step = 0.1 * At(st.CompTotal, c);
-      if (step != 0.0) {
-        derivative = change / step;
-        if (c == m.DOCComp) derivative = derivative * 0.001 * 2;  // per mg C/L
-      }
-    }
-    AppendSci11(line, derivative);
-  });
+  ForDerComps(m, [&](int c) { AppendSci11(line, LC50Derivative(m, st, derivativeLC50, c)); });
   ForDerComps(m, [&](int c) { AppendSci11(line, At(derivativeLC50, c)); });
   EndLine(out, line);
 }

@@ -111,7 +111,7 @@ SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
   if (p.toxicityMode && lastLC50 > 0) metal = lastLC50;
   // The steps scale the trial total, so a search cannot move from a total of 0: it
   // starts where one for a metal not given starts.
-  if (p.toxicityMode && p.compute && !(metal > 0)) metal = SearchStartWithoutMetal;
+  if (p.toxicityMode && p.compute && !(metal > 0)) metal = MetalSearchStart;
   LoadTotals(model, p.obsTotals, p.state);
   if (!p.compute) return out;
   if (!(p.la50 > 0)) {
@@ -175,6 +175,27 @@ SearchOutcome DerivativePasses(const SearchProblem& p, double& lastLC50,
   }
   if (derivativeObserver) derivativeObserver->OnDerivativePass(0);
   return total;
+}
+
+double LC50Derivative(const ChemicalModel& model, const SolverState& state,
+                      const std::vector<double>& derivativeLC50, int c) {
+  auto at = [](const std::vector<double>& v, int i) {
+    return i >= 0 && static_cast<size_t>(i) < v.size() ? v[i] : 0.0;
+  };
+  const double change = at(derivativeLC50, c) - at(derivativeLC50, model.GillComp);
+  double derivative = 0.0;
+  if (c == 1) {
+    const double h = at(state.SpeciesConc, 1);
+    const float step = Log10Safe(0.9 * h) - Log10Safe(h);
+    if (step != 0.0f) derivative = change / static_cast<double>(step);
+  } else {
+    const double step = 0.1 * at(state.CompTotal, c);
+    if (step != 0.0) {
+      derivative = change / step;
+      if (c == model.DOCComp) derivative = derivative * OrganicMatterPerMgC;
+    }
+  }
+  return derivative;
 }
 
 }  // namespace vesk

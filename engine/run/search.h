@@ -17,8 +17,9 @@ namespace vesk {
 inline constexpr double SearchTolerance = 0.001;
 // Steps after which a search that has not converged gives up.
 inline constexpr int MaxSearchSteps = 200;
-// Start of a search whose observation gives a metal total of 0 (mol/L).
-inline constexpr double SearchStartWithoutMetal = 1e-08;
+// The first metal total (mol/L) a search tries when the observation gives none: an LC50
+// asked for, or a metal total of 0.
+inline constexpr double MetalSearchStart = 1e-08;
 
 // The step rule's memory within one search. Once bracketed, XA is the latest trial with
 // an error of zero or above (too much metal), XB the latest with a negative error.
@@ -93,6 +94,14 @@ class DerivativeObserver {
   virtual ~DerivativeObserver() = default;
   virtual void OnDerivativePass(int component) = 0;
 };
+// The LC50's derivative by input component c from the LC50s of DerivativePasses (state
+// as the observation's own solve left it): per pH unit for the hydrogen ion, whose pass
+// lowers the free ion by 10 % (a step of log10(0.9), taken in single precision); per
+// mg C/L for DOC; per mol/L for every other component. 0 when the step is 0 (a total
+// of 0).
+double LC50Derivative(const ChemicalModel& model, const SolverState& state,
+                      const std::vector<double>& derivativeLC50, int c);
+
 SearchOutcome DerivativePasses(const SearchProblem& p, double& lastLC50,
                                std::vector<double>& derivativeLC50,
                                SolveObserver* solveObserver, SearchObserver* searchObserver,

@@ -62,9 +62,8 @@ double ReferenceWaterLC50(RunContext& ctx) {
 
   std::vector<double> totals = ctx.obsTotals;
   Observation obs;
-  if (ReadObservation(reader, options, ctx.model, obs, totals, ctx.state).failed) return 0.0;
-  ctx.state.ObservationTemp = obs.ObservationTemp;
-  ctx.state.HAFraction = obs.HAFraction;
+  if (ReadObservation(reader, options, ctx.model, obs, totals).failed) return 0.0;
+  SetObservationStart(obs, totals, ctx.state);
 
   double lc50 = 0.0;
   const SearchProblem problem{ctx.model,     ctx.state, ctx.org,

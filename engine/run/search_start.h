@@ -1,7 +1,7 @@
 // Where the LC50 searches of a run with independent observations (/F) start.
 //
 // Without /F a search starts at the LC50 of the observation before it. With /F no
-// observation may depend on another, and the plain start (1e-8 mol/L of metal) lies two
+// observation may depend on another, and the plain start (MetalSearchStart) lies two
 // or three decade steps below most LC50s, about a tenth of a run's time. Instead every
 // search of the run starts at the LC50 of one reference water, worked out once per run
 // from the parameter file alone, so the start is the same for every observation of the

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int FirstPositiveIon = 2, LastPositiveIon = 50;
 constexpr int FirstNegativeIon = 52, LastNegativeIon = 100;
-constexpr int FirstComplex = 101;
 constexpr int MaxCharge = 4;
 constexpr int ChargeSlots = 2 * MaxCharge + 1;
 
@@ -20,7 +19,7 @@ constexpr int ChargeSlots = 2 * MaxCharge + 1;
 constexpr double InverseRefTemp = 0.003354;
 
 // Log10 where an activity of exactly 0 counts as 1.
-double Log10Safe(double activity) { return activity == 0.0 ? 0.0 : std::log10(activity); }
+double Log10OrZero(double activity) { return activity == 0.0 ? 0.0 : std::log10(activity); }
 
 std::string FormatNumber(double value, std::chars_format format, int precision) {
   char buf[64];
@@ -32,8 +31,7 @@ std::string FormatNumber(double value, std::chars_format format, int precision) 
 std::string Situation(const OrganicState& org) {
   const double aH = org.EntryActivity[HydrogenEntry];
   const double pH = aH > 0.0 ? -std::log10(aH) : 0.0;
-  // The organic matter is 0.002 g/L per mg C/L of DOC.
-  const double doc = (org.OMMass[1] + org.OMMass[2]) / 0.002;
+  const double doc = (org.OMMass[1] + org.OMMass[2]) / OrganicMatterPerMgC;  // mg C/L
   return " (pH " + FormatNumber(pH, std::chars_format::fixed, 2) + ", DOC " +
          FormatNumber(doc, std::chars_format::general, 4) + " mg C/L).";
 }
@@ -242,7 +240,7 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
 
   // Complexes form from live ingredients. An ingredient may itself be a complex, so
   // repeat until no further complex turns live.
-  for (int i = FirstComplex; i <= MaxEntries; ++i) {
+  for (int i = FirstComplexEntry; i <= MaxEntries; ++i) {
     const DatabaseEntry& d = entries[i];
     if (d.IngredientCoef[1] == 0) continue;
     for (int n = 1; n <= 3; ++n)
@@ -252,7 +250,7 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
   }
   for (bool changed = true; changed;) {
     changed = false;
-    for (int i = FirstComplex; i <= MaxEntries; ++i) {
+    for (int i = FirstComplexEntry; i <= MaxEntries; ++i) {
       const DatabaseEntry& d = entries[i];
       if (live[i] || d.IngredientCoef[1] == 0) continue;
       bool formed = true;
@@ -264,7 +262,7 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
   }
 
   std::vector<char> logIon(MaxEntries + 1, 0);
-  for (int i = FirstComplex; i <= MaxEntries; ++i) {
+  for (int i = FirstComplexEntry; i <= MaxEntries; ++i) {
     const DatabaseEntry& d = entries[i];
     if (!live[i]) continue;
     OrganicComplex c;
@@ -273,12 +271,12 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
     for (int n = 0; n < 3; ++n) {
       c.Ingredient[n] = d.Ingredient[n + 1];
       c.Coef[n] = d.IngredientCoef[n + 1];
-      if (n < c.NTerms && c.Ingredient[n] != 0 && c.Ingredient[n] < FirstComplex)
+      if (n < c.NTerms && c.Ingredient[n] != 0 && c.Ingredient[n] < FirstComplexEntry)
         logIon[c.Ingredient[n]] = 1;
     }
     ix.Complexes.push_back(c);
   }
-  for (int i = 1; i < FirstComplex; ++i)
+  for (int i = 1; i < FirstComplexEntry; ++i)
     if (logIon[i]) ix.LogIons.push_back(i);
 
   for (int i = 1; i <= MaxEntries; ++i) {
@@ -396,7 +394,7 @@ SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
   for (int n = 1; n <= ix.MaxLiveCharge; ++n)
     org.GammaByCharge[n] = std::pow(10.0, -A * n * n * sqrtI / (1 + 3 * n * 0.33 * sqrtI));
 
-  for (int i : ix.LogIons) ix.LogActivity[i] = Log10Safe(org.EntryActivity[i]);
+  for (int i : ix.LogIons) ix.LogActivity[i] = Log10OrZero(org.EntryActivity[i]);
   for (const OrganicComplex& c : ix.Complexes) {
     bool formed = true;
     double logA = c.LogKT;
@@ -405,7 +403,7 @@ SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
       if (ing == 0) continue;
       const double a = org.EntryActivity[ing];
       if (a == 0.0 && c.Coef[n] >= 1) formed = false;
-      logA += c.Coef[n] * (ing < FirstComplex ? ix.LogActivity[ing] : Log10Safe(a));
+      logA += c.Coef[n] * (ing < FirstComplexEntry ? ix.LogActivity[ing] : Log10OrZero(a));
     }
     // An ingredient that is absent forms no complex (not even the last observation's).
     org.EntryActivity[c.Entry] = formed ? std::pow(10.0, logA) : 0.0;
@@ -538,6 +536,18 @@ SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& stat
                             org.Bound[i][2];
   }
   return SolveResult::Ok();
+}
+
+float TotalOrganicallyBound(const ChemicalModel& model, const SolverState& state, int comp) {
+  float bound = 0.0f;
+  if (comp < 1 || comp > model.NComp) return bound;
+  const std::vector<double>& organic = state.OrganicBound;
+  for (int s = 1; s <= model.NSpecies; ++s) {
+    const double concentration = static_cast<size_t>(s) < organic.size() ? organic[s] : 0.0;
+    bound = static_cast<float>(bound + static_cast<double>(model.BalanceCoef(s, comp)) *
+                                           concentration);
+  }
+  return bound;
 }
 
 }  // namespace vesk

@@ -147,6 +147,11 @@ SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org);
 // Computes the organic binding for the current observation and copies the results into
 // SpeciesConc (species mapped by ModelSpecies) and OrganicBound. Fails when one of its
 // loops does not converge within its limit.
+// All of component comp bound to organic matter, whatever the complex: every species'
+// organically bound concentration times its mass-balance coefficient of comp, summed in
+// single precision. 0 for a component number outside the model.
+float TotalOrganicallyBound(const ChemicalModel& model, const SolverState& state, int comp);
+
 SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& state,
                                    OrganicState& org);
 

@@ -92,7 +92,7 @@ inline void CheckSolved(const ChemicalModel& model, const SolverState& state, co
 
 // After a successful load: the engine's special lookups, then one speciation solve.
 inline void SolveOneWater(ChemicalModel& model, const std::string& name) {
-  if (FindSpecialSpecies(model, name).failed) return;
+  if (CheckSpecialSpecies(model, name).failed) return;
   auto state = std::make_unique<SolverState>();
   auto org = std::make_unique<OrganicState>();
   InitSolverState(model, *state);
@@ -105,7 +105,8 @@ inline void SolveOneWater(ChemicalModel& model, const std::string& name) {
   std::vector<double> totals(std::max(ObsTotalsSlots + 1, model.NComp + 1), 0.0);
   totals[model.GillComp] = GillSiteTotal;
   Observation obs;
-  if (ReadObservation(reader, options, model, obs, totals, *state).failed) return;
+  if (ReadObservation(reader, options, model, obs, totals).failed) return;
+  SetObservationStart(obs, totals, *state);
   if (CheckObservationValues(reader, options, model, obs, 1).failed) return;
   LoadTotals(model, totals, *state);
   CheckSolved(model, *state, SolveSpeciation(model, *state, *org, nullptr));

@@ -18,7 +18,7 @@ const vesk::ChemicalModel& LoadedModel() {
     vesk::ChemicalModel m;
     const std::string path =
         vesk::fuzz::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat").string();
-    if (vesk::LoadParameterFile(path, m).failed || vesk::FindSpecialSpecies(m, path).failed)
+    if (vesk::LoadParameterFile(path, m).failed || vesk::CheckSpecialSpecies(m, path).failed)
       abort();
     return m;
   }();
@@ -53,12 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Observation obs;
   bool solved = false;
   for (int k = 1; k <= reader.obsCount; ++k) {
-    if (ReadObservation(reader, options, model, obs, totals, *state).failed) return 0;
+    if (ReadObservation(reader, options, model, obs, totals).failed) return 0;
+    SetObservationStart(obs, totals, *state);
     if (options.InputOnly) obs.Compute = false;
     if (!obs.Compute || solved) continue;
     if (CheckObservationValues(reader, options, model, obs, k).failed) return 0;
-    state->ObservationTemp = obs.ObservationTemp;
-    state->HAFraction = obs.HAFraction;
     LoadTotals(model, totals, *state);
     fuzz::CheckSolved(model, *state, SolveSpeciation(model, *state, *org, nullptr));
     solved = true;

@@ -71,7 +71,8 @@ ChemicalModel SmallModel() {
 
 TEST(RunHelpers, SpecialSpeciesAreFoundOrNamedInTheMessage) {
   ChemicalModel ok = SmallModel();
-  ASSERT_FALSE(FindSpecialSpecies(ok, "cu.dat").failed);
+  FindSpecialSpecies(ok);
+  ASSERT_FALSE(CheckSpecialSpecies(ok, "cu.dat").failed);
   EXPECT_EQ(ok.MetalComp, 2);
   EXPECT_EQ(ok.GillComp, 4);
   EXPECT_EQ(ok.DOCComp, 3);
@@ -97,7 +98,8 @@ TEST(RunHelpers, SpecialSpeciesAreFoundOrNamedInTheMessage) {
   for (const Case& c : cases) {
     ChemicalModel m = SmallModel();
     c.change(m);
-    const SolveResult r = FindSpecialSpecies(m, "cu.dat");
+    FindSpecialSpecies(m);
+    const SolveResult r = CheckSpecialSpecies(m, "cu.dat");
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.message, c.message);
   }

@@ -1,4 +1,5 @@
 #include "engine/run/observations.h"
+#include "engine/run/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct ReaderRun {
   SolveResult Open(std::istream& in, const std::string& name = "river.txt") {
     return OpenObservationFile(in, name, options, reader);
   }
-  SolveResult Read() { return ReadObservation(reader, options, model, obs, totals, state); }
+  SolveResult Read() { return ReadObservation(reader, options, model, obs, totals); }
 };
 
 // A file of one observation line in the chosen layout.
@@ -210,6 +211,8 @@ TEST(ReadObservation, SheetFileValuesInSolverUnits) {
   EXPECT_TRUE(o.ToxicityMode);
   EXPECT_EQ(o.ObservationTemp, 298.0f);
   EXPECT_EQ(o.HAFraction, 0.5f);
+  // The run puts them into the solver state, the hydrogen ion starting at its total.
+  SetObservationStart(o, run.totals, run.state);
   EXPECT_EQ(run.state.ObservationTemp, 298.0f);
   EXPECT_EQ(run.state.HAFraction, 0.5f);
   EXPECT_DOUBLE_EQ(run.totals[1], 1e-7);

@@ -353,7 +353,8 @@ class ReferenceSearch : public ::testing::Test {
     totals_.assign(41, 0.0);
     totals_[model_.GillComp] = GillSiteTotal;
     ASSERT_FALSE(OpenObservationFile(in, "soft", options, reader).failed);
-    ASSERT_FALSE(ReadObservation(reader, options, model_, obs_, totals_, state_).failed);
+    ASSERT_FALSE(ReadObservation(reader, options, model_, obs_, totals_).failed);
+    SetObservationStart(obs_, totals_, state_);
     la50_ = static_cast<double>(model_.CriticalAccumulation) * GillSiteTotal / 1e6;
   }
 
@@ -410,7 +411,8 @@ TEST(ReferenceLC50, MatchesTheIndependentImplementationUnderItsIonicStrengthRule
     SCOPED_TRACE(k + 1);
     Observation obs;
     totals[model.GillComp] = GillSiteTotal;
-    ASSERT_FALSE(ReadObservation(reader, options, model, obs, totals, state).failed);
+    ASSERT_FALSE(ReadObservation(reader, options, model, obs, totals).failed);
+    SetObservationStart(obs, totals, state);
     SearchProblem p{model, state, org, totals, true, obs.ToxicityMode, la50, 4, k + 1, ""};
     const SearchOutcome out = ToxicitySearch(p, last, nullptr, nullptr);
     ASSERT_FALSE(out.result.failed) << out.result.message;
@@ -452,7 +454,8 @@ TEST(ReferenceWater, StartsTheSearchesOfIndependentRuns) {
   totals[model.GillComp] = GillSiteTotal;
   Observation obs;
   ASSERT_FALSE(OpenObservationFile(in, "reference", options, reader).failed);
-  ASSERT_FALSE(ReadObservation(reader, options, model, obs, totals, state).failed);
+  ASSERT_FALSE(ReadObservation(reader, options, model, obs, totals).failed);
+  SetObservationStart(obs, totals, state);
   double lc50 = 0.0;
   SearchProblem p{model, state, org, totals, true, true, ctx.DefaultLA50, 4, 1, ""};
   ASSERT_FALSE(ToxicitySearch(p, lc50, nullptr, nullptr).result.failed);
