@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a user would meet it. Run as root on Debian 12
-# (it installs and removes the package; apt packages needed besides the build's: desktop-file-utils
-# appstream file dpkg-dev):
+# (it installs and removes the package). Apt packages it needs besides the build's:
+#   desktop-file-utils appstream dpkg-dev file
+# (dpkg-shlibdeps and `file` serve cpack's dependency search). The steps:
 #   1. a Release build in build-package and `cpack -G DEB`;
 #   2. the installed tree (cmake --install into a staging folder): desktop-file-validate and
 #      appstreamcli validate (--no-net: the checks that need the network are left out), no RPATH;
@@ -19,7 +20,7 @@ user=vesktest
 
 fail() { echo "ci-package: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "run as root: the package is installed and removed"
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli readelf runuser apt-get; do
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli readelf runuser apt-get; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/prompter.h"
 #include "shell/user_folder.h"
+#include "sheet/state.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
 
   vesk::shell::MainWindow window(folders, prompter, help.isReady() ? &help : nullptr);
   QuitAfterStart(window);
-  if (!user.Error.empty()) prompter.inform(&window, QApplication::applicationName(), QString::fromStdString(user.Error));
+  if (!user.Error.empty())
+    prompter.inform(&window, QString::fromLatin1(vesk::sheet::AppTitle), QString::fromStdString(user.Error));
   window.start(app.arguments().mid(1, 1));
   return app.exec();
 }
