@@ -85,7 +85,7 @@ void BM_SolveNewton(benchmark::State& bs) {
     }
     r = SolveSpeciationKeepingOrganic(s.model, s.state, s.org, nullptr);
     benchmark::DoNotOptimize(s.state.SpeciesConc.data());
-    passes = s.state.SpeciesConc[0];
+    passes = IterationCount(s.state);
   }
   if (r.failed) bs.SkipWithError(r.message.c_str());
   bs.counters["passes"] = passes;

@@ -19,10 +19,12 @@
 
 namespace vesk {
 
-// Outcome of a load or solve step: the engine's "failed flag and one message".
+// Outcome of a load or solve step: the engine's "failed flag and one message", and for a
+// speciation solve that converged its number of Newton passes.
 struct SolveResult {
   bool failed = false;
   std::string message;
+  int iterations = 0;
   static SolveResult Ok() { return {}; }
   static SolveResult Fail(std::string text) { return {true, std::move(text)}; }
 };

@@ -160,7 +160,7 @@ void WriteDetRow(std::ostream& out, int k, const ResultRow& row) {
   AppendSci10(line, obs.ObservationTemp);
   AppendSci10(line, 1.0);  // water, L
   AppendSci10(line, 1.0);  // gill, kg wet
-  AppendSci10(line, std::nearbyint(At(st.SpeciesConc, 0)));
+  AppendSci10(line, std::nearbyint(At(st.SpeciesConc, IterationCountIndex)));
   for (int c = 1; c <= m.NComp; ++c)
     if (!IsDonnan(m, c)) AppendSci10(line, At(row.obsTotals, c));
   for (int p = 1; p <= m.NPhases; ++p) AppendSci10(line, m.Phases[p].Amount);

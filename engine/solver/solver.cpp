@@ -175,7 +175,7 @@ void Newton::ComputeChargeSums() {
 
 SolveResult Newton::EvaluateSpecies() {
   ComputeChargeSums();
-  SolveResult r = ComputeActivityCoefficients(m_, st_, st_.SpeciesConc[IonicStrengthIndex(m_)]);
+  SolveResult r = ComputeActivityCoefficients(m_, st_, IonicStrength(m_, st_));
   if (r.failed) return r;
 
   std::vector<double>& conc = st_.SpeciesConc;
@@ -210,8 +210,8 @@ SolveResult Newton::ChargeResidual(double& charge) {
   for (int pass = 1; pass <= ChargePasses; ++pass) {
     SolveResult r = EvaluateSpecies();
     if (r.failed) return r;
-    const double ionic = st_.SpeciesConc[IonicStrengthIndex(m_)];
-    charge = st_.SpeciesConc[ChargeSumIndex(m_)];
+    const double ionic = IonicStrength(m_, st_);
+    charge = ChargeSum(m_, st_);
     if (std::fabs((ionic - remembered) / ionic) < 0.001) break;
     remembered = ionic;
   }
@@ -302,7 +302,7 @@ void Newton::BuildJacobian() {
 
 void Newton::Finish(int iterations) {
   ComputeChargeSums();
-  st_.SpeciesConc[0] = iterations;
+  st_.SpeciesConc[IterationCountIndex] = iterations;
   // The organic calculation recorded the observation's totals; they replace the totals
   // that the fixed-activity and charge-balance rows overwrote.
   const int last = std::min<int>(m_.NComp, static_cast<int>(m_.EntryOfComp.size()) - 1);
@@ -375,7 +375,9 @@ SolveResult Newton::Run(bool runOrganic) {
     }
   }
   Finish(n);
-  return SolveResult::Ok();
+  SolveResult solved = SolveResult::Ok();
+  solved.iterations = n;
+  return solved;
 }
 
 }  // namespace

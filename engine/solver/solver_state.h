@@ -28,8 +28,10 @@ struct DampingState {
 // Values of the current observation that the solver reads and writes.
 struct SolverState {
   std::vector<double> CompTotal;    // per component 1..NComp
-  // per species 1..NSpecies; [0] iteration count; then charge sum, ionic strength,
-  // positive and negative charge sums at NSpecies+1..NSpecies+4.
+  // per species 1..NSpecies. The solve also leaves its figures of the solution here,
+  // where the result files take them: the Newton pass count at [0] and, after the
+  // species, the charge sum, the ionic strength and the positive and negative charge
+  // sums. Read them through the accessors below.
   std::vector<double> SpeciesConc;
   std::vector<double> Gamma;        // per species
   std::vector<float> Quantity;      // per species: water volume (L) or gill mass (kg wet)
@@ -69,10 +71,28 @@ struct SolverState {
 // quantities 1). Called once per run after loading.
 void InitSolverState(const ChemicalModel& model, SolverState& state);
 
-// Indexes of the four extra entries of SpeciesConc.
+// Indexes of the extra entries of SpeciesConc.
+inline constexpr int IterationCountIndex = 0;
 inline int ChargeSumIndex(const ChemicalModel& m) { return m.NSpecies + 1; }
 inline int IonicStrengthIndex(const ChemicalModel& m) { return m.NSpecies + 2; }
 inline int PositiveSumIndex(const ChemicalModel& m) { return m.NSpecies + 3; }
 inline int NegativeSumIndex(const ChemicalModel& m) { return m.NSpecies + 4; }
+
+// The solution's figures by name. Charges in equivalents/L, the ionic strength in mol/L.
+inline int IterationCount(const SolverState& st) {
+  return static_cast<int>(st.SpeciesConc[IterationCountIndex]);
+}
+inline double ChargeSum(const ChemicalModel& m, const SolverState& st) {
+  return st.SpeciesConc[ChargeSumIndex(m)];
+}
+inline double IonicStrength(const ChemicalModel& m, const SolverState& st) {
+  return st.SpeciesConc[IonicStrengthIndex(m)];
+}
+inline double PositiveChargeSum(const ChemicalModel& m, const SolverState& st) {
+  return st.SpeciesConc[PositiveSumIndex(m)];
+}
+inline double NegativeChargeSum(const ChemicalModel& m, const SolverState& st) {
+  return st.SpeciesConc[NegativeSumIndex(m)];
+}
 
 }  // namespace vesk

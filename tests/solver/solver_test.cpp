@@ -76,7 +76,8 @@ TEST_P(AceticAcidCases, MatchesClosedForm) {
   EXPECT_NEAR(st.SpeciesConc[3], k * h * ac, 1e-8 * AcidTotal);
   // The iteration count is the number of passes the observer saw.
   ASSERT_FALSE(rec.iterations.empty());
-  EXPECT_EQ(st.SpeciesConc[0], rec.iterations.size());
+  EXPECT_EQ(IterationCount(st), static_cast<int>(rec.iterations.size()));
+  EXPECT_EQ(r.iterations, static_cast<int>(rec.iterations.size()));
   EXPECT_EQ(rec.iterations.back(), static_cast<int>(rec.iterations.size()));
   // Fixed-activity and charge-balance totals are outputs: the H in all its forms.
   if (c.hydrogenType != CompTotalGiven) {
@@ -298,8 +299,10 @@ TEST(SolveSpeciation, IterationLimitIsInclusive) {
     SolverState st;
     OrganicState org;
     StartObservation(m, st, {AcidTotal, AcidTotal});
-    ASSERT_FALSE(SolveSpeciation(m, st, org, nullptr).failed);
-    passes = static_cast<int>(st.SpeciesConc[0]);
+    const SolveResult r = SolveSpeciation(m, st, org, nullptr);
+    ASSERT_FALSE(r.failed);
+    passes = IterationCount(st);
+    EXPECT_EQ(r.iterations, passes);
     ASSERT_GT(passes, 1);
   }
   for (const int limit : {passes, passes - 1}) {
