@@ -24,23 +24,28 @@ cp data/Model/Cu_Fathead_Minnow_1_1_01.dat data/Model/VESK_Organic.db "$tmp/"
 python3 tools/gen_waters.py "$waters" --toxicity > "$tmp/waters.txt"
 param=Cu_Fathead_Minnow_1_1_01.dat
 
-# best <name> <command...>: the least wall time of three runs in $tmp, in seconds.
+# best <name> <command...>: the least wall time of three runs in $tmp, in seconds; the
+# line printed also gives that run's processor time (user + system, children included),
+# which another load on the machine changes less than the wall time.
 best() {
   local name=$1; shift
-  local t least=
+  local t least= cpu=
   for _ in 1 2 3; do
-    TIMEFORMAT=%R
+    TIMEFORMAT='%R %U %S'
     t=$( { time (cd "$tmp" && "$@" >/dev/null 2>&1) || echo "FAILED: $*" >&2; } 2>&1 )
-    if [ -z "$least" ] || awk -v a="$t" -v b="$least" 'BEGIN { exit !(a < b) }'; then
-      least=$t
+    read -r wall user sys <<<"$t"
+    if [ -z "$least" ] || awk -v a="$wall" -v b="$least" 'BEGIN { exit !(a < b) }'; then
+      least=$wall
+      cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')
     fi
   done
-  printf '%-34s %8.2f s %9.0f waters/s\n' "$name" "$least" \
-    "$(awk -v n="$waters" -v t="$least" 'BEGIN { print n / t }')" >&2
+  printf '%-34s %8.2f s %9.0f waters/s %8.2f s processor\n' "$name" "$least" \
+    "$(awk -v n="$waters" -v t="$least" 'BEGIN { print n / t }')" "$cpu" >&2
   echo "$least"
 }
 
-echo "$waters LC50s (/L /A4 /QQ), copper / fathead minnow, $cores cores, best of 3:" >&2
+echo "$waters LC50s (/L /A4 /QQ), copper / fathead minnow, $cores cores, best of 3" \
+  "(load before: $(cut -d' ' -f1 /proc/loadavg)):" >&2
 one=$(best "one engine process" "$engine" $param waters.txt /L /A4 /QQ)
 fresh=$(best "one engine process with /F" "$engine" $param waters.txt /L /A4 /QQ /F)
 mkdir -p "$tmp/ref"
