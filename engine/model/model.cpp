@@ -9,7 +9,7 @@ void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int
   model.NSpecies = nSpecies;
   model.NPhases = nPhases;
   model.NLists = nLists;
-  model.Spec.assign(nSpecies + 1, Species{});
+  model.SpeciesTable.assign(nSpecies + 1, Species{});
   model.ReactionCoef.Resize(nSpecies, nComp);
   model.BalanceCoef.Resize(nSpecies, nComp);
   model.Phases.assign(nPhases + 1, Phase{});
@@ -19,7 +19,7 @@ void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int
   }
   model.Lists.assign(nLists + 1, LinkedList{});
   model.EntryOfComp.assign(nComp + 1, 0);
-  Transform& tr = model.Tr;
+  Transform& tr = model.Transformed;
   tr.KT.assign(nSpecies + 1, 1.0f);
   tr.KTrans.assign(nSpecies + 1, 1.0f);
   tr.MassActionCoef.Resize(nComp, nSpecies);
@@ -42,7 +42,7 @@ float Log10Safe(double x) {
 
 int FindSpecies(const ChemicalModel& model, std::string_view name) {
   for (int s = 1; s <= model.NSpecies; ++s)
-    if (model.Spec[s].Name == name) return s;
+    if (model.SpeciesTable[s].Name == name) return s;
   return 0;
 }
 

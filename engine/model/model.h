@@ -241,7 +241,7 @@ struct ChemicalModel {
   int NLists = 0;
   int FileComp = 0;  // components listed in the parameter file (before the organic sites)
 
-  std::vector<Species> Spec;         // [1..NSpecies]
+  std::vector<Species> SpeciesTable;  // [1..NSpecies]: the components, then the other species
   Table2<float> ReactionCoef;        // (species, component)
   Table2<float> BalanceCoef;         // (species, component)
   std::vector<Phase> Phases;         // [1..NPhases]
@@ -264,11 +264,11 @@ struct ChemicalModel {
   OrganicDatabase Organic;
   std::vector<int> EntryOfComp;  // per component: database entry number, 0 if none
 
-  Transform Tr;
+  Transform Transformed;
 };
 
 // Sizes every per-species, per-component and per-phase table (including the
-// transformed tables in Tr) for the given counts, all values default. Used by the
+// transformed tables in Transformed) for the given counts, all values default. Used by the
 // loader and by tests that build small models by hand.
 void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int nLists);
 

@@ -249,7 +249,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
 
     // A species of the file with all its fields, its list head renumbered.
     auto addFileSpecies = [&](int s) {
-      SpeciesRow& row = x.Add(f.Spec[s], 0);
+      SpeciesRow& row = x.Add(f.SpeciesTable[s], 0);
       row.S.ListHead = row.S.ListHead ? newNumber(row.S.ListHead) : 0;
       for (int k = 1; k <= fileComp; ++k) {
         row.React[k] = f.ReactionCoef(s, k);
@@ -401,7 +401,7 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
     m.FileComp = fileComp;
     for (int s = 1; s <= nSpecies; ++s) {
       SpeciesRow& row = x.Row(s);
-      m.Spec[s] = std::move(row.S);
+      m.SpeciesTable[s] = std::move(row.S);
       for (int k = 1; k <= nComp; ++k) {
         m.ReactionCoef(s, k) = row.React[k];
         m.BalanceCoef(s, k) = row.Bal[k];

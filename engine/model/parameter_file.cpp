@@ -85,12 +85,12 @@ std::string TrimmedNumber(double value) {
 // Species s (a component when kind says so) needs a name of its own: every lookup by
 // name (the keyword entries, the organic binding database) finds the first only.
 void CheckName(const FieldReader& r, const ChemicalModel& m, int s, const char* kind) {
-  const Species& sp = m.Spec[s];
+  const Species& sp = m.SpeciesTable[s];
   if (sp.Name.empty()) r.Fail(std::string(kind) + " " + std::to_string(s) + " has no name.");
   for (int t = 1; t < s; ++t)
-    if (m.Spec[t].Name == sp.Name)
+    if (m.SpeciesTable[t].Name == sp.Name)
       r.Fail("the name " + sp.Name + " is used twice: by the " + kind + " of this line and by the " +
-             (t <= m.NComp ? "component" : "species") + " of line " + std::to_string(m.Spec[t].Line) +
+             (t <= m.NComp ? "component" : "species") + " of line " + std::to_string(m.SpeciesTable[t].Line) +
              ".");
 }
 
@@ -102,7 +102,7 @@ void CheckActivityMethod(const FieldReader& r, const Species& sp, const char* ki
 
 void ReadComponents(FieldReader& r, ChemicalModel& m) {
   for (int c = 1; c <= m.NComp; ++c) {
-    Species& sp = m.Spec[c];
+    Species& sp = m.SpeciesTable[c];
     const std::string no = "component " + std::to_string(c);
     sp.Name = r.Text("the name of " + no);
     const std::string what = " of component " + sp.Name;
@@ -135,7 +135,7 @@ void ReadComponents(FieldReader& r, ChemicalModel& m) {
 
 void ReadSpecies(FieldReader& r, ChemicalModel& m) {
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
-    Species& sp = m.Spec[s];
+    Species& sp = m.SpeciesTable[s];
     sp.Name = r.Text("the name of species " + std::to_string(s - m.NComp));
     const int code = r.Integer(SpeciesWhat("the type code", sp.Name));
     if (code < 0 || code / 10 > SpeciesSurface)
@@ -178,13 +178,13 @@ void ReadLists(FieldReader& r, ChemicalModel& m) {
         r.Fail("member " + std::to_string(i) + " of " + what + " is species " + std::to_string(s) +
                ", which the file does not have.");
       list.Members.push_back(s);
-      if (m.Spec[s].ListHead != 0)
-        throw LoadError("The species " + m.Spec[s].Name + std::string(MsgTwoLists));
-      m.Spec[s].ListHead = list.Members.front();
+      if (m.SpeciesTable[s].ListHead != 0)
+        throw LoadError("The species " + m.SpeciesTable[s].Name + std::string(MsgTwoLists));
+      m.SpeciesTable[s].ListHead = list.Members.front();
     }
     r.EndRecord("the record of " + what);
     // The list's activity method is its head's: a fraction of the list's total.
-    const Species& head = m.Spec[list.Members.front()];
+    const Species& head = m.SpeciesTable[list.Members.front()];
     if (head.ActivityMethod != ActMoleFraction && head.ActivityMethod != ActChargeFraction)
       r.Fail(what + " starts with " + head.Name + ", whose activity method " +
              std::to_string(head.ActivityMethod) +
@@ -192,7 +192,7 @@ void ReadLists(FieldReader& r, ChemicalModel& m) {
   }
   // A mole- or charge-fraction activity is a fraction of a list's total.
   for (int s = 1; s <= m.NSpecies; ++s) {
-    const Species& sp = m.Spec[s];
+    const Species& sp = m.SpeciesTable[s];
     if ((sp.ActivityMethod == ActMoleFraction || sp.ActivityMethod == ActChargeFraction) &&
         sp.ListHead == 0)
       throw LoadError(r.FileName() + ": species " + sp.Name + " has activity method " +
@@ -310,8 +310,8 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
 void ComputeSpeciesCharges(ChemicalModel& m) {
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
     float charge = 0.0f;
-    for (int c = 1; c <= m.NComp; ++c) charge += m.Spec[c].Charge * m.ReactionCoef(s, c);
-    m.Spec[s].Charge = charge;
+    for (int c = 1; c <= m.NComp; ++c) charge += m.SpeciesTable[c].Charge * m.ReactionCoef(s, c);
+    m.SpeciesTable[s].Charge = charge;
   }
 }
 
@@ -429,10 +429,10 @@ SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, Che
     result = AssignPhaseControl(m);
     if (result.failed) return result;
   }
-  for (int s = 1; s <= m.NSpecies; ++s) m.Tr.KT[s] = m.Spec[s].K;
+  for (int s = 1; s <= m.NSpecies; ++s) m.Transformed.KT[s] = m.SpeciesTable[s].K;
   TransformForPhases(m);
 
-  for (int c = 1; c <= m.NComp; ++c) m.EntryOfComp[c] = FindEntry(m.Organic, m.Spec[c].Name);
+  for (int c = 1; c <= m.NComp; ++c) m.EntryOfComp[c] = FindEntry(m.Organic, m.SpeciesTable[c].Name);
   FindSpecialSpecies(m);
   m.ThermoPath = dbPath;
 

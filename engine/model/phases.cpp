@@ -41,20 +41,20 @@ bool Eliminates(const Phase& phase) {
 
 // A phase-controlled component whose constant comes from its phase, not from KT.
 bool FromPhase(const ChemicalModel& model, int j) {
-  const int p = model.Tr.ControlPhase[j];
-  return model.Spec[j].CompType == CompPhaseControlled && p != 0 &&
+  const int p = model.Transformed.ControlPhase[j];
+  return model.SpeciesTable[j].CompType == CompPhaseControlled && p != 0 &&
          model.Phases[p].TCoef[j] != 0.0f;
 }
 
 // Whether the tables were built for the present phase statuses and component types.
 bool BuiltForCurrentAssemblage(const ChemicalModel& model) {
-  const std::vector<int16_t>& key = model.Tr.BuiltFor;
+  const std::vector<int16_t>& key = model.Transformed.BuiltFor;
   const size_t nPhases = static_cast<size_t>(model.NPhases);
   if (key.size() != nPhases + static_cast<size_t>(model.NComp)) return false;
   for (int p = 1; p <= model.NPhases; ++p)
     if (key[p - 1] != model.Phases[p].Status) return false;
   for (int c = 1; c <= model.NComp; ++c)
-    if (key[nPhases + c - 1] != model.Spec[c].CompType) return false;
+    if (key[nPhases + c - 1] != model.SpeciesTable[c].CompType) return false;
   return true;
 }
 
@@ -64,11 +64,11 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
   const int nComp = model.NComp;
   const int nPhases = model.NPhases;
   std::vector<Phase>& ph = model.Phases;
-  Transform& tr = model.Tr;
+  Transform& tr = model.Transformed;
 
   tr.BuiltFor.clear();  // the phase orders change what the tables are built from
   std::vector<bool> available(nComp + 1, false);
-  for (int c = 1; c <= nComp; ++c) available[c] = model.Spec[c].CompType == CompTotalGiven;
+  for (int c = 1; c <= nComp; ++c) available[c] = model.SpeciesTable[c].CompType == CompTotalGiven;
   for (int c = 1; c <= nComp; ++c) tr.ControlPhase[c] = 0;
   for (int p = 1; p <= nPhases; ++p) ph[p].ControlComp = 0;
 
@@ -103,13 +103,13 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
       const float mag = std::fabs(coef);
       if (chosen == 0 || held == 0 || mag <= static_cast<float>(held)) {
         chosen = c;
-        held = std::lrint(mag);  // half to even, as the integer rounding of the original
+        held = std::lrint(mag);  // a coefficient magnitude rounded half to even
       }
     }
     if (chosen != 0) {
       ph[s].ControlComp = chosen;
       tr.ControlPhase[chosen] = s;
-      if (IsPresent(ph[s])) model.Spec[chosen].CompType = CompPhaseControlled;
+      if (IsPresent(ph[s])) model.SpeciesTable[chosen].CompType = CompPhaseControlled;
       available[chosen] = false;
       assigned[s] = true;
     }
@@ -146,12 +146,12 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
 void TransformForPhases(ChemicalModel& model) {
   const int nComp = model.NComp;
   const int nSpecies = model.NSpecies;
-  Transform& tr = model.Tr;
+  Transform& tr = model.Transformed;
   std::vector<Phase>& ph = model.Phases;
 
   for (int p = 1; p <= model.NPhases; ++p)
     if (IsPresent(ph[p]) && ph[p].ControlComp != 0)
-      model.Spec[ph[p].ControlComp].CompType = CompPhaseControlled;
+      model.SpeciesTable[ph[p].ControlComp].CompType = CompPhaseControlled;
 
   // Phase reactions: the later present phases are rewritten without the controlling
   // component of the first present one.
@@ -236,7 +236,7 @@ void TransformForPhases(ChemicalModel& model) {
 
   tr.BuiltFor.resize(static_cast<size_t>(model.NPhases + nComp));
   for (int p = 1; p <= model.NPhases; ++p) tr.BuiltFor[p - 1] = ph[p].Status;
-  for (int c = 1; c <= nComp; ++c) tr.BuiltFor[model.NPhases + c - 1] = model.Spec[c].CompType;
+  for (int c = 1; c <= nComp; ++c) tr.BuiltFor[model.NPhases + c - 1] = model.SpeciesTable[c].CompType;
 }
 
 void RefreshTransform(ChemicalModel& model) {
@@ -247,7 +247,7 @@ void RefreshTransform(ChemicalModel& model) {
   // The same reactions and component order: each constant is KT scaled by the factors
   // of the eliminations, in the same order and with the same single rounding per step
   // as the full transformation.
-  Transform& tr = model.Tr;
+  Transform& tr = model.Transformed;
   for (int j = 1; j <= model.NComp; ++j)
     if (!FromPhase(model, j)) tr.KTrans[j] = tr.KT[j];
   for (int s = model.NComp + 1; s <= model.NSpecies; ++s) tr.KTrans[s] = tr.KT[s];
@@ -263,13 +263,13 @@ void RefreshTransform(ChemicalModel& model) {
 void BuildComponentOrder(ChemicalModel& model) {
   const int nComp = model.NComp;
   const int nSpecies = model.NSpecies;
-  Transform& tr = model.Tr;
+  Transform& tr = model.Transformed;
 
   int front = 0;
   int back = nComp + 1;
   std::vector<int>& order = tr.CompOrder;
   for (int c = 1; c <= nComp; ++c) {
-    if (model.Spec[c].CompType == CompFixedActivity) continue;
+    if (model.SpeciesTable[c].CompType == CompFixedActivity) continue;
     bool dependent = false;
     for (int s = nComp + 1; s <= nSpecies && !dependent; ++s)
       dependent = tr.MassActionCoef(c, s) != 0.0f || tr.MassBalanceCoef(c, s) != 0.0f;
@@ -282,7 +282,7 @@ void BuildComponentOrder(ChemicalModel& model) {
   // The fixed-activity components fill the positions between, in number order.
   int next = front;
   for (int c = 1; c <= nComp; ++c)
-    if (model.Spec[c].CompType == CompFixedActivity) order[++next] = c;
+    if (model.SpeciesTable[c].CompType == CompFixedActivity) order[++next] = c;
   tr.NActive = next;
 
   for (auto& list : tr.SpeciesOfComp) list.clear();

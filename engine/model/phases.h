@@ -9,7 +9,8 @@
 namespace vesk {
 
 inline constexpr std::string_view MsgGibbsViolation = "Gibbs phase rule violation in list of phases.";
-// The three sentences of the original message, joined without separator.
+// Three sentences joined without a separator between them, as users of the engine know
+// the message.
 inline constexpr std::string_view MsgPhasesMutual =
     "The list of phases in the parameter file is causing a problem."
     "Although this may be a perfectly reasonable combination of phases,"
@@ -19,7 +20,7 @@ inline constexpr std::string_view MsgPhasesMutual =
 // Called once at load when the model has phases.
 SolveResult AssignPhaseControl(ChemicalModel& model);
 
-// Rewrites the reactions and constants (model.Tr, from model.Tr.KT) for the present
+// Rewrites the reactions and constants (model.Transformed, from model.Transformed.KT) for the present
 // phases, then rebuilds the component order. Called at load and whenever the phase
 // assemblage changes.
 void TransformForPhases(ChemicalModel& model);

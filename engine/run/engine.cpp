@@ -75,7 +75,7 @@ class Progress : public SolveObserver, public SearchObserver, public DerivativeO
     console_.MoveTo(DerivativeRow, ProgressColumn);
     const std::string label =
         component == 0 ? std::string()
-                       : "d[LC50] / d[" + ctx_.model.Spec[component].Name + "]";
+                       : "d[LC50] / d[" + ctx_.model.SpeciesTable[component].Name + "]";
     console_.Print(PadTo(label, std::max(label.size(), size_t{DerivativeLabelWidth})));
   }
 
@@ -160,9 +160,9 @@ std::string ModelFault(const ChemicalModel& model, const SolverState& state,
   for (int c = 1; c <= model.NComp; ++c)
     if (!finite(c)) return {};
   for (int s = model.NComp + 1; s <= model.NSpecies; ++s) {
-    if (finite(s) || model.Spec[s].Line == 0) continue;
-    return "Parameter file " + parameterFileName + ", line " + std::to_string(model.Spec[s].Line) +
-           ": species " + model.Spec[s].Name +
+    if (finite(s) || model.SpeciesTable[s].Line == 0) continue;
+    return "Parameter file " + parameterFileName + ", line " + std::to_string(model.SpeciesTable[s].Line) +
+           ": species " + model.SpeciesTable[s].Name +
            " has no finite concentration although every component has one; its log K or "
            "coefficients give a species no water can hold.";
   }

@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-// Reads one line without its end (CR LF or LF); End at the end of the file.
+// Reads one line without its end (CR LF, LF or a lone CR); End at the end of the file.
 LineRead NextLine(ObservationReader& reader, std::string& line) {
   if (!reader.in) return LineRead::End;
   const LineRead read = ReadTextLine(*reader.in, line);
@@ -36,7 +36,7 @@ std::string Where(const ObservationReader& reader) { return Located(reader) + ":
 std::string InputName(const ChemicalModel& model, int c) {
   if (c == 1) return "pH";
   if (c == model.DOCComp) return "DOC";
-  return model.Spec[c].Name + " value";
+  return model.SpeciesTable[c].Name + " value";
 }
 
 SolveResult EndsEarly(const ObservationReader& reader) {

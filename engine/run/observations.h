@@ -3,7 +3,7 @@
 // Engine layout: line 1 holds the observation count N as its first item, lines 2 and 3
 // are skipped, lines 4 to N + 3 hold one observation each. Sheet-file layout (/W): 19
 // header lines, the count line, 3 more lines (description, headings, units), then the
-// observations. LF-only line ends are accepted like CR LF.
+// observations. LF and lone CR line ends are accepted like CR LF.
 #pragma once
 
 #include <istream>
@@ -58,7 +58,6 @@ struct ObservationReader {
 // Reads the header of the observation file up to the first observation line and gives
 // the observation count in reader.obsCount. Fails with a message naming the file and
 // line when the count line is missing, not a number, negative or beyond MaxObsCount.
-// (Compartment quantities are all 1 from InitSolverState and nothing changes them.)
 SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
                                 const RunOptions& options, ObservationReader& reader);
 

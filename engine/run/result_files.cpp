@@ -18,8 +18,8 @@ double At(const std::vector<T>& v, int i) {
 }
 
 std::string_view NameOf(const ChemicalModel& m, int s) {
-  return s >= 1 && s <= m.NSpecies && static_cast<size_t>(s) < m.Spec.size()
-             ? std::string_view(m.Spec[s].Name)
+  return s >= 1 && s <= m.NSpecies && static_cast<size_t>(s) < m.SpeciesTable.size()
+             ? std::string_view(m.SpeciesTable[s].Name)
              : std::string_view();
 }
 
@@ -27,7 +27,7 @@ std::string_view GillMetalName(const ChemicalModel& m, const GillMetalEntry& e) 
   return e.Species > 0 ? NameOf(m, e.Species) : std::string_view(e.Name);
 }
 
-bool IsDonnan(const ChemicalModel& m, int s) { return m.Spec[s].ActivityMethod == ActDonnan; }
+bool IsDonnan(const ChemicalModel& m, int s) { return m.SpeciesTable[s].ActivityMethod == ActDonnan; }
 
 std::string Concat(std::string_view a, std::string_view b) {
   std::string s(a);
@@ -133,13 +133,13 @@ void WriteDetRow(std::ostream& out, int k, const ResultRow& row) {
     line += FitField("Site Label", 21);
     line += FitField("Data Label", 21);
     for (int s = 1; s <= m.NSpecies; ++s)
-      if (!IsDonnan(m, s)) line += FitField(m.Spec[s].Name, 10);
+      if (!IsDonnan(m, s)) line += FitField(m.SpeciesTable[s].Name, 10);
     for (int p = 1; p <= m.NPhases; ++p) line += FitField(Concat("MC.", m.Phases[p].Name), 10);
     for (std::string_view h :
          {"Charge", "Ionic S.", "Temp (K)", "Water (L)", "Gill (kg wet)", "# Iter."})
       line += FitField(h, 10);
     for (int c = 1; c <= m.NComp; ++c)
-      if (!IsDonnan(m, c)) line += FitField(Concat("T.", m.Spec[c].Name), 10);
+      if (!IsDonnan(m, c)) line += FitField(Concat("T.", m.SpeciesTable[c].Name), 10);
     for (int p = 1; p <= m.NPhases; ++p) line += FitField(Concat("T.", m.Phases[p].Name), 10);
     EndLine(out, line);
     line.clear();
@@ -175,8 +175,8 @@ void WriteDerRow(std::ostream& out, int k, const ResultRow& row,
 
   if (k == 1) {
     line += FitField("Data Label", 21);
-    ForDerComps(m, [&](int c) { line += FitField(c == 1 ? "pH" : m.Spec[c].Name, 11); });
-    ForDerComps(m, [&](int c) { line += FitField(m.Spec[c].Name, 11); });
+    ForDerComps(m, [&](int c) { line += FitField(c == 1 ? "pH" : m.SpeciesTable[c].Name, 11); });
+    ForDerComps(m, [&](int c) { line += FitField(m.SpeciesTable[c].Name, 11); });
     EndLine(out, line);
     line.clear();
   }

@@ -93,10 +93,10 @@ std::string StrNumber(double value, int digits) {
 }
 
 void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& parameterFileName) {
-  const Transform& tr = m.Tr;
+  const Transform& tr = m.Transformed;
   LogLine line(out);
 
-  for (int s = 1; s <= m.NSpecies; ++s) line.Text(m.Spec[s].Name).End();
+  for (int s = 1; s <= m.NSpecies; ++s) line.Text(m.SpeciesTable[s].Name).End();
 
   // Mass-balance coefficients, one five-character cell per component.
   for (int s = 1; s <= m.NSpecies; ++s) {
@@ -117,7 +117,7 @@ void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& p
 
   line.Text("Component").Tab(15).Text("Species Type").Tab(30).Text("Activity").Tab(45).Text("Site Density").End();
   for (int c = 1; c <= m.NComp; ++c) {
-    const Species& sp = m.Spec[c];
+    const Species& sp = m.SpeciesTable[c];
     line.Text(sp.Name)
         .Tab(15)
         .Text(SpeciesTypeName(sp.SpeciesType))
@@ -132,11 +132,11 @@ void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& p
   line.Text("Species Formation Reactions").Tab(65).Text("Log K").End();
   line.Text(Dashes()).End();
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
-    const Species& sp = m.Spec[s];
+    const Species& sp = m.SpeciesTable[s];
     line.Text(sp.Name).Text(" = ");
     for (int c : tr.CompsOfSpecies[s]) {
       const float w = m.ReactionCoef(s, c);
-      const std::string& name = m.Spec[c].Name;
+      const std::string& name = m.SpeciesTable[c].Name;
       if (w == 1.0f)
         line.Text(" + ").Text(name);
       else if (w == -1.0f)
@@ -155,12 +155,12 @@ void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& p
   line.Text(Dashes()).End();
   for (int i = 1; i <= tr.NActive; ++i) {
     const int h = tr.CompOrder[i];
-    line.Text("T.").Text(m.Spec[h].Name).Text(" =");
+    line.Text("T.").Text(m.SpeciesTable[h].Name).Text(" =");
     for (int s : tr.SpeciesOfComp[i]) {
       const float f = tr.MassBalanceCoef(h, s);
       line.Text(f > 0.0f ? " + " : " - ");
       if (std::fabs(f) > 1.0f) line.Text(TrimmedStr(std::fabs(f)));
-      line.Text(m.Spec[s].Name);
+      line.Text(m.SpeciesTable[s].Name);
     }
     line.End();
   }

@@ -45,7 +45,7 @@ std::string ReferenceWaterLine(const ChemicalModel& model) {
       v = ReferenceDOC;
     } else {
       for (const ReferenceValue& ion : ReferenceIons)
-        if (model.Spec[c].Name == ion.component) v = ion.value;
+        if (model.SpeciesTable[c].Name == ion.component) v = ion.value;
     }
     line += ", " + Field(v);
   }

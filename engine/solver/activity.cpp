@@ -68,11 +68,11 @@ SolveResult ComputeActivityCoefficients(const ChemicalModel& model, SolverState&
     const std::vector<int>& members = model.Lists[l].Members;
     double sum = 0.0;
     if (!members.empty()) {
-      const Species& head = model.Spec[members[0]];
+      const Species& head = model.SpeciesTable[members[0]];
       if (head.ActivityMethod == ActMoleFraction) {
         for (int s : members) sum += conc[s];
       } else if (head.ActivityMethod == ActChargeFraction) {
-        for (int s : members) sum += model.Spec[s].Charge * conc[s];
+        for (int s : members) sum += model.SpeciesTable[s].Charge * conc[s];
       } else {
         return SolveResult::Fail(Compose(ListMethodPrefix, head.Name, ListMethodSuffix));
       }
@@ -83,7 +83,7 @@ SolveResult ComputeActivityCoefficients(const ChemicalModel& model, SolverState&
   ChargeCache davies, debye;
   const double temp = state.DebyeHuckelTemp;
   for (int s = 1; s <= model.NSpecies; ++s) {
-    const Species& sp = model.Spec[s];
+    const Species& sp = model.SpeciesTable[s];
     double g = 1.0;
     switch (sp.ActivityMethod) {
       case ActNone:

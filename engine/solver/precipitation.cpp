@@ -17,7 +17,7 @@ void EvaluatePhaseAmounts(const ChemicalModel& model, SolverState& state) {
   const std::vector<double>& conc = state.SpeciesConc;
   const std::vector<float>& qty = state.Quantity;
   std::vector<double>& formed = state.Precipitated;
-  const std::vector<int>& order = model.Tr.AmountOrder;
+  const std::vector<int>& order = model.Transformed.AmountOrder;
 
   for (int i = 1; i <= model.NPhases; ++i) {
     const int p = order[i];
@@ -38,7 +38,7 @@ void EvaluatePhaseAmounts(const ChemicalModel& model, SolverState& state) {
         if (earlier.Coef[c] != 0.0f && earlier.ControlComp != 0)
           outside += earlier.Coef[c] * formed[q] / earlier.Coef[earlier.ControlComp];
       }
-      formed[p] = (model.Spec[c].SiteDensity * state.CompTotal[c] - outside) / ph.Coef[c];
+      formed[p] = (model.SpeciesTable[c].SiteDensity * state.CompTotal[c] - outside) / ph.Coef[c];
     } else if (ph.Status == PhaseDissolved) {
       formed[p] = -ph.Amount;
     } else {
@@ -67,12 +67,12 @@ void CheckPhases(ChemicalModel& model, const SolverState& state, bool& converged
       } else if (state.Precipitated[p] + ph.Amount < 0.0) {
         converged = false;
         ph.Status = PhaseDissolved;
-        if (ph.ControlComp != 0) model.Spec[ph.ControlComp].CompType = CompTotalGiven;
+        if (ph.ControlComp != 0) model.SpeciesTable[ph.ControlComp].CompType = CompTotalGiven;
       }
     } else if (ratio > 1.0) {
       converged = false;
       ph.Status = PhasePresent;
-      if (ph.ControlComp != 0) model.Spec[ph.ControlComp].CompType = CompPhaseControlled;
+      if (ph.ControlComp != 0) model.SpeciesTable[ph.ControlComp].CompType = CompPhaseControlled;
     }
   }
 }

@@ -35,7 +35,8 @@ constexpr int ChargePasses = 6;
 // charged. The organic site components and the metal-site species on them (activity
 // method Donnan) carry an ion's charge, but their fixed site totals describe no real
 // solution: counted, they inflate the ionic strength the activity coefficients use.
-// countDonnan restores the older rule that counts them (SolverState).
+// countDonnan counts them like any charged aqueous species
+// (SolverState::CountDonnanInSolutionCharge).
 bool CountsInSolutionCharge(const Species& sp, bool countDonnan) {
   return sp.SpeciesType == SpeciesAqueous && (countDonnan || sp.ActivityMethod != ActDonnan);
 }
@@ -58,8 +59,8 @@ bool StateFits(const ChemicalModel& m, const SolverState& st) {
          st.Jacobian.Rows() >= m.NComp && st.Jacobian.Cols() >= m.NComp &&
          st.JacobianRow.size() >= nc && st.ListTotal.size() >= static_cast<size_t>(m.NLists) + 1 &&
          st.CompActivity.size() >= nc && st.PositionOfComp.size() >= nc &&
-         m.Tr.KT.size() >= ns && m.Tr.CompOrder.size() >= nc &&
-         m.Tr.CompsOfSpecies.size() >= ns && m.Tr.SpeciesOfComp.size() >= nc;
+         m.Transformed.KT.size() >= ns && m.Transformed.CompOrder.size() >= nc &&
+         m.Transformed.CompsOfSpecies.size() >= ns && m.Transformed.SpeciesOfComp.size() >= nc;
 }
 
 // One solve's context: the model, the observation's values and the organic state.
@@ -83,10 +84,10 @@ class Newton {
 
   double MassAction(int s, int skip) const {
     double product = 1.0;
-    const std::vector<int>& comps = m_.Tr.CompsOfSpecies[s];
+    const std::vector<int>& comps = m_.Transformed.CompsOfSpecies[s];
     for (int b : comps)
-      if (b != skip) product *= Power(st_.CompActivity[b], m_.Tr.MassActionCoef(b, s));
-    return m_.Tr.KTrans[s] * product / st_.Gamma[s];
+      if (b != skip) product *= Power(st_.CompActivity[b], m_.Transformed.MassActionCoef(b, s));
+    return m_.Transformed.KTrans[s] * product / st_.Gamma[s];
   }
 
   ChemicalModel& m_;
@@ -98,12 +99,12 @@ class Newton {
 void Newton::CorrectForTemperature() {
   const double t = st_.ObservationTemp;
   for (int s = m_.NComp + 1; s <= m_.NSpecies; ++s) {
-    const Species& sp = m_.Spec[s];
+    const Species& sp = m_.SpeciesTable[s];
     if (sp.TempCorrect != 0) {
       const double shift = (1.0 / sp.RefTemp - 1.0 / t) * sp.Enthalpy / GasConstant;
-      m_.Tr.KT[s] = static_cast<float>(sp.K * std::exp(shift));
+      m_.Transformed.KT[s] = static_cast<float>(sp.K * std::exp(shift));
     } else {
-      m_.Tr.KT[s] = sp.K;
+      m_.Transformed.KT[s] = sp.K;
     }
   }
 }
@@ -113,17 +114,17 @@ void Newton::CorrectForTemperature() {
 void Newton::PrepareAssemblage() {
   std::fill(st_.PositionOfComp.begin(), st_.PositionOfComp.end(), 0);
   for (int i = 1; i <= m_.NComp; ++i) {
-    const int h = m_.Tr.CompOrder[i];
+    const int h = m_.Transformed.CompOrder[i];
     if (h > 0 && h <= m_.NComp) st_.PositionOfComp[h] = i;
   }
   st_.ChargedSpecies.clear();
   for (int s = 1; s <= m_.NSpecies; ++s)
-    if (m_.Spec[s].Charge != 0.0f && CountsInSolutionCharge(m_.Spec[s], st_.CountDonnanInSolutionCharge))
+    if (m_.SpeciesTable[s].Charge != 0.0f && CountsInSolutionCharge(m_.SpeciesTable[s], st_.CountDonnanInSolutionCharge))
       st_.ChargedSpecies.push_back(s);
 }
 
 SolveResult Newton::SetInitialValues() {
-  const Transform& tr = m_.Tr;
+  const Transform& tr = m_.Transformed;
   std::vector<double>& conc = st_.SpeciesConc;
   for (int i = 1; i <= m_.NComp; ++i) {
     const int h = tr.CompOrder[i];
@@ -143,12 +144,12 @@ SolveResult Newton::SetInitialValues() {
     } else if (i <= tr.NActive) {
       if (conc[h] == 0.0) {
         if (total == 0.0 && !organicIon)
-          return SolveResult::Fail(std::string(ZeroFixedPrefix) + m_.Spec[h].Name +
+          return SolveResult::Fail(std::string(ZeroFixedPrefix) + m_.SpeciesTable[h].Name +
                                    ZeroFixedSuffix);
         conc[h] = total / qty;
       }
     } else {
-      conc[h] = m_.Spec[h].SiteDensity * total / qty;
+      conc[h] = m_.SpeciesTable[h].SiteDensity * total / qty;
     }
   }
   return SolveResult::Ok();
@@ -158,7 +159,7 @@ void Newton::ComputeChargeSums() {
   std::vector<double>& conc = st_.SpeciesConc;
   double sum = 0.0, ionic = 0.0, positive = 0.0, negative = 0.0;
   for (int s : st_.ChargedSpecies) {
-    const double z = m_.Spec[s].Charge;
+    const double z = m_.SpeciesTable[s].Charge;
     const double term = z * conc[s];
     sum += term;
     ionic += z * z * conc[s];
@@ -183,7 +184,7 @@ SolveResult Newton::EvaluateSpecies() {
 
   // A present phase fixes its controlling component through the phase equilibrium.
   for (int i = 1; i <= m_.NPhases; ++i) {
-    const int p = m_.Tr.TransformOrder[i];
+    const int p = m_.Transformed.TransformOrder[i];
     if (p == 0 || m_.Phases[p].Status != PhasePresent) continue;
     const int c = m_.Phases[p].ControlComp;
     if (c == 0) continue;
@@ -192,7 +193,7 @@ SolveResult Newton::EvaluateSpecies() {
   }
 
   for (int s = m_.NComp + 1; s <= m_.NSpecies; ++s)
-    if (!m_.Spec[s].OrganicComputed) conc[s] = MassAction(s, 0);
+    if (!m_.SpeciesTable[s].OrganicComputed) conc[s] = MassAction(s, 0);
 
   // Organic binding runs once per solve, at the starting concentrations.
   if (!st_.OrganicDone) {
@@ -220,7 +221,7 @@ SolveResult Newton::ChargeResidual(double& charge) {
 
 SolveResult Newton::EvaluateResiduals() {
   if (m_.NPhases > 0) EvaluatePhaseAmounts(m_, st_);
-  const Transform& tr = m_.Tr;
+  const Transform& tr = m_.Transformed;
   const std::vector<double>& conc = st_.SpeciesConc;
   st_.MaxError = 0.0f;
   for (int i = 1; i <= tr.NActive; ++i) {
@@ -231,10 +232,10 @@ SolveResult Newton::EvaluateResiduals() {
       const double term = balance[s] * conc[s] * st_.Quantity[s];
       calc += term;
       scale += std::fabs(term);
-      if (s <= m_.NComp) known += m_.Spec[s].SiteDensity * st_.CompTotal[s] * balance[s];
+      if (s <= m_.NComp) known += m_.SpeciesTable[s].SiteDensity * st_.CompTotal[s] * balance[s];
     }
     double residual = 0.0;
-    const int16_t type = m_.Spec[h].CompType;
+    const int16_t type = m_.SpeciesTable[h].CompType;
     if (type == CompTotalGiven) {
       residual = calc - known;
     } else if (type == CompChargeBalance) {
@@ -262,20 +263,20 @@ SolveResult Newton::EvaluateResiduals() {
 // sum over the species k of a of balance(a,k) x action(b,k) x c_k x Q_k / c_b. The row of
 // a charge-balance component differentiates the solution's charge sum instead.
 void Newton::BuildJacobian() {
-  const Transform& tr = m_.Tr;
+  const Transform& tr = m_.Transformed;
   const int nb = tr.NBalance;
   const std::vector<double>& conc = st_.SpeciesConc;
   std::vector<double>& row = st_.JacobianRow;
   for (int i = 1; i <= nb; ++i) {
     const int a = tr.CompOrder[i];
     double* jac = st_.Jacobian.Row(i);
-    if (m_.Spec[a].CompType == CompChargeBalance) {
+    if (m_.SpeciesTable[a].CompType == CompChargeBalance) {
       for (int j = 1; j <= nb; ++j) {
         const int b = tr.CompOrder[j];
         const float* balance = tr.MassBalanceCoef.Row(b);
         double sum = 0.0;
         for (int k : tr.SpeciesOfComp[j]) {
-          const Species& sp = m_.Spec[k];
+          const Species& sp = m_.SpeciesTable[k];
           if (CountsInSolutionCharge(sp, st_.CountDonnanInSolutionCharge)) sum += balance[k] * conc[k] * sp.Charge;
         }
         jac[j] = sum / conc[b];
@@ -338,7 +339,7 @@ SolveResult Newton::Run(bool runOrganic) {
     ++n;
     if (!damping.Retry) {
       BuildJacobian();
-      if (!SolveLinear(st_.Jacobian, st_.Residual, st_.Step, m_.Tr.NBalance, st_.Linear))
+      if (!SolveLinear(st_.Jacobian, st_.Residual, st_.Step, m_.Transformed.NBalance, st_.Linear))
         return SolveResult::Fail(SingularMessage);
     }
     UpdateConcentrations(m_, st_, n);
@@ -347,7 +348,7 @@ SolveResult Newton::Run(bool runOrganic) {
     r = EvaluateResiduals();
     if (r.failed) return r;
 
-    if (observer_ != nullptr) observer_->OnIteration(st_.MaxError, m_.Spec[st_.WorstComp].Name, n);
+    if (observer_ != nullptr) observer_->OnIteration(st_.MaxError, m_.SpeciesTable[st_.WorstComp].Name, n);
     if (std::fabs(st_.MaxError) < criterion) converged = true;
     if (observer_ != nullptr && observer_->AbortRequested())
       return SolveResult::Fail(AbortMessage);
@@ -370,7 +371,7 @@ SolveResult Newton::Run(bool runOrganic) {
     if (!(c >= 0.0) || std::isinf(c)) {
       char value[32];
       std::snprintf(value, sizeof value, "%g", c);
-      return SolveResult::Fail(std::string(UndefinedConcPrefix) + m_.Spec[s].Name + " (" + value +
+      return SolveResult::Fail(std::string(UndefinedConcPrefix) + m_.SpeciesTable[s].Name + " (" + value +
                                ").");
     }
   }
@@ -431,7 +432,7 @@ void UpdateConcentrations(const ChemicalModel& model, SolverState& state, int it
   }
   if (!d.DampActive) d.DampFactor = 1.0f;
 
-  const Transform& tr = model.Tr;
+  const Transform& tr = model.Transformed;
   for (int i = 1; i <= tr.NBalance; ++i) {
     const int h = tr.CompOrder[i];
     const double step = d.DampFactor * state.Step[i];

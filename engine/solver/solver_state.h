@@ -34,7 +34,9 @@ struct SolverState {
   // sums. Read them through the accessors below.
   std::vector<double> SpeciesConc;
   std::vector<double> Gamma;        // per species
-  std::vector<float> Quantity;      // per species: water volume (L) or gill mass (kg wet)
+  // per species: water volume (L) or gill mass (kg wet); all 1 from InitSolverState, and
+  // nothing changes them.
+  std::vector<float> Quantity;
   std::vector<double> OrganicBound; // per species
   std::vector<double> Precipitated; // per phase
   float ObservationTemp = 298.0f;   // K
@@ -59,12 +61,13 @@ struct SolverState {
   // the aqueous charged species that count in the charge sums and the ionic strength.
   std::vector<int> PositionOfComp;
   std::vector<int> ChargedSpecies;
-  bool OrganicDone = false;
+  bool OrganicDone = false;  // the organic binding calculation has run in this solve
   // Count the species of the Donnan activity method (organic site components and the
-  // metal-site species on them) in the solution's charge sums and ionic strength. Off:
-  // their fixed site totals are no real solution and would inflate the ionic strength.
-  // On only to compare with calculations made under the older rule.
-  bool CountDonnanInSolutionCharge = false;  // the organic binding calculation has run in this solve
+  // metal-site species on them) in the solution's charge sums and ionic strength. Off,
+  // as every run has it: their fixed site totals are no real solution and would inflate
+  // the ionic strength. On, the site species count like any charged aqueous species
+  // (for comparisons of the two rules in tests).
+  bool CountDonnanInSolutionCharge = false;
 };
 
 // Size every table of the solver state for a loaded model (all values zero,

@@ -84,7 +84,7 @@ inline void CheckSolved(const ChemicalModel& model, const SolverState& state, co
   for (int s = 1; s <= model.NSpecies; ++s) {
     const double c = state.SpeciesConc[s];
     if (!std::isfinite(c) || c < 0) {
-      std::fprintf(stderr, "species %d (%s) solved to %g\n", s, model.Spec[s].Name.c_str(), c);
+      std::fprintf(stderr, "species %d (%s) solved to %g\n", s, model.SpeciesTable[s].Name.c_str(), c);
       abort();
     }
   }

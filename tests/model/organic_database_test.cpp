@@ -39,11 +39,11 @@ ChemicalModel FileModel() {
   ChemicalModel m;
   ResizeModel(m, 4, 5, 0, 0);
   const char* names[] = {"", "H", "Ca", "Cu", "CO3", "CaCO3s"};
-  for (int s = 1; s <= 5; ++s) m.Spec[s].Name = names[s];
+  for (int s = 1; s <= 5; ++s) m.SpeciesTable[s].Name = names[s];
   for (int c = 1; c <= 4; ++c) m.ReactionCoef(c, c) = m.BalanceCoef(c, c) = 1.0f;
   m.ReactionCoef(5, 2) = m.BalanceCoef(5, 2) = 1.0f;
   m.ReactionCoef(5, 4) = m.BalanceCoef(5, 4) = 1.0f;
-  m.Spec[5].K = 1e3f;
+  m.SpeciesTable[5].K = 1e3f;
   return m;
 }
 
@@ -65,44 +65,44 @@ TEST(OrganicModel, SitesDeprotonatedSpeciesComplexesAndMetalSites) {
   // Sites after the file's components; the file species moved up by 16.
   EXPECT_EQ(m.NComp, 20);
   EXPECT_EQ(m.FileComp, 4);
-  EXPECT_EQ(m.Spec[5].Name, "HA1H");
-  EXPECT_EQ(m.Spec[20].Name, "FB4H");
-  EXPECT_EQ(m.Spec[5].ActivityMethod, ActDonnan);
-  EXPECT_EQ(m.Spec[5].CompType, CompTotalGiven);
-  EXPECT_EQ(m.Spec[21].Name, "CaCO3s");
-  EXPECT_FLOAT_EQ(m.Spec[21].K, 1e3f);
+  EXPECT_EQ(m.SpeciesTable[5].Name, "HA1H");
+  EXPECT_EQ(m.SpeciesTable[20].Name, "FB4H");
+  EXPECT_EQ(m.SpeciesTable[5].ActivityMethod, ActDonnan);
+  EXPECT_EQ(m.SpeciesTable[5].CompType, CompTotalGiven);
+  EXPECT_EQ(m.SpeciesTable[21].Name, "CaCO3s");
+  EXPECT_FLOAT_EQ(m.SpeciesTable[21].K, 1e3f);
   EXPECT_FLOAT_EQ(m.ReactionCoef(21, 4), 1.0f);
 
   // Deprotonated sites: pK 2.5, 3.5, 4.5, 5.5 for humic kind A with pKA 4, delta 3.
   const double pk[] = {2.5, 3.5, 4.5, 5.5};
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::log10(m.Spec[22 + k].K), -pk[k], 1e-6);
-  EXPECT_EQ(m.Spec[22].Name, "HA1");
-  EXPECT_EQ(m.Spec[37].Name, "FB4");
-  EXPECT_FLOAT_EQ(m.Spec[22].Charge, -1.0f);
-  EXPECT_FLOAT_EQ(m.Spec[22].RefTemp, 273.0f);
-  EXPECT_TRUE(m.Spec[22].OrganicComputed);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::log10(m.SpeciesTable[22 + k].K), -pk[k], 1e-6);
+  EXPECT_EQ(m.SpeciesTable[22].Name, "HA1");
+  EXPECT_EQ(m.SpeciesTable[37].Name, "FB4");
+  EXPECT_FLOAT_EQ(m.SpeciesTable[22].Charge, -1.0f);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[22].RefTemp, 273.0f);
+  EXPECT_TRUE(m.SpeciesTable[22].OrganicComputed);
   EXPECT_FLOAT_EQ(m.ReactionCoef(22, 1), -1.0f);
   EXPECT_FLOAT_EQ(m.BalanceCoef(22, 5), 1.0f);
-  EXPECT_NEAR(std::log10(m.Spec[37].K), -(9 + 6 / 2.0), 1e-6);  // fulvic kind B, site 4
+  EXPECT_NEAR(std::log10(m.SpeciesTable[37].K), -(9 + 6 / 2.0), 1e-6);  // fulvic kind B, site 4
 
   // Binding ions add sixteen species each, in entry order; H (999) adds none.
-  EXPECT_EQ(m.Spec[38].Name, "HA1-Ca");
-  EXPECT_EQ(m.Spec[53].Name, "FB4-Ca");
-  EXPECT_EQ(m.Spec[54].Name, "HA1-Cu");
-  EXPECT_NEAR(std::log10(m.Spec[45].K), -3.4, 1e-6);  // HB4: humic constant on all humic sites
-  EXPECT_NEAR(std::log10(m.Spec[46].K), -3.2, 1e-6);  // FA1
-  EXPECT_FLOAT_EQ(m.Spec[38].Charge, 2.0f);
-  EXPECT_FALSE(m.Spec[38].OrganicComputed);
+  EXPECT_EQ(m.SpeciesTable[38].Name, "HA1-Ca");
+  EXPECT_EQ(m.SpeciesTable[53].Name, "FB4-Ca");
+  EXPECT_EQ(m.SpeciesTable[54].Name, "HA1-Cu");
+  EXPECT_NEAR(std::log10(m.SpeciesTable[45].K), -3.4, 1e-6);  // HB4: humic constant on all humic sites
+  EXPECT_NEAR(std::log10(m.SpeciesTable[46].K), -3.2, 1e-6);  // FA1
+  EXPECT_FLOAT_EQ(m.SpeciesTable[38].Charge, 2.0f);
+  EXPECT_FALSE(m.SpeciesTable[38].OrganicComputed);
   EXPECT_FLOAT_EQ(Coef(m, 38, "H"), -1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 38, "Ca"), 1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 38, "HA1H"), 1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 53, "FB4H"), 1.0f);
 
   // A complex of present ions becomes a species computed by the organic calculation.
-  EXPECT_EQ(m.Spec[70].Name, "HCO3");
-  EXPECT_NEAR(std::log10(m.Spec[70].K), 10.3, 1e-6);
-  EXPECT_EQ(m.Spec[70].ActivityMethod, ActDebyeHuckel);
-  EXPECT_TRUE(m.Spec[70].OrganicComputed);
+  EXPECT_EQ(m.SpeciesTable[70].Name, "HCO3");
+  EXPECT_NEAR(std::log10(m.SpeciesTable[70].K), 10.3, 1e-6);
+  EXPECT_EQ(m.SpeciesTable[70].ActivityMethod, ActDebyeHuckel);
+  EXPECT_TRUE(m.SpeciesTable[70].OrganicComputed);
   EXPECT_FLOAT_EQ(Coef(m, 70, "H"), 1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 70, "CO3"), 1.0f);
   EXPECT_EQ(m.Organic.Entries[101].ModelSpecies, 70);
@@ -113,15 +113,15 @@ TEST(OrganicModel, SitesDeprotonatedSpeciesComplexesAndMetalSites) {
   EXPECT_EQ(m.Organic.Entries[102].ModelSpecies, 0);
 
   // A binding complex: its metal-site species take the ingredients' components.
-  EXPECT_EQ(m.Spec[71].Name, "CuCO3");
-  EXPECT_EQ(m.Spec[72].Name, "HA1-CuCO3");
+  EXPECT_EQ(m.SpeciesTable[71].Name, "CuCO3");
+  EXPECT_EQ(m.SpeciesTable[72].Name, "HA1-CuCO3");
   EXPECT_FLOAT_EQ(Coef(m, 72, "Cu"), 1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 72, "CO3"), 1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 72, "H"), -1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 72, "HA1H"), 1.0f);
 
   // OH is no model species: CuOH counts only in the copper balance.
-  EXPECT_EQ(m.Spec[88].Name, "CuOH");
+  EXPECT_EQ(m.SpeciesTable[88].Name, "CuOH");
   EXPECT_FLOAT_EQ(Coef(m, 88, "Cu"), 1.0f);
   EXPECT_FLOAT_EQ(Coef(m, 88, "H"), 0.0f);
   EXPECT_EQ(m.NSpecies, 88);
@@ -230,7 +230,7 @@ TEST(OrganicModel, ComplexConstantBeyondSingleIsHeldAtLargestSingle) {
                               "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
                               "105, H2CO3, 0, 1, 55, 0, 2, 1, 0, 52.5, 0, 999, 999\n";
   ASSERT_FALSE(Expand(Database(entries, 3), m).failed);
-  EXPECT_EQ(m.Spec[FindSpecies(m, "H2CO3")].K, std::numeric_limits<float>::max());
+  EXPECT_EQ(m.SpeciesTable[FindSpecies(m, "H2CO3")].K, std::numeric_limits<float>::max());
 }
 
 TEST(OrganicModel, TooManyAddedSpeciesIsRejected) {

@@ -80,37 +80,37 @@ TEST(ParameterFile, LoadsFileContentsAndExpandsForOrganicSites) {
 
   EXPECT_EQ(m.FileComp, 3);
   EXPECT_EQ(m.NComp, 3 + 16);
-  EXPECT_EQ(m.Spec[3].Name, "Gill");
-  EXPECT_EQ(m.Spec[3].SpeciesType, SpeciesSurface);
-  EXPECT_EQ(m.Spec[3].CompType, CompTotalGiven);
-  EXPECT_EQ(m.Spec[1].CompType, CompChargeBalance);
-  EXPECT_FLOAT_EQ(m.Spec[3].SiteDensity, 2.5e-05f);
-  EXPECT_EQ(m.Spec[4].Name, "HA1H");
+  EXPECT_EQ(m.SpeciesTable[3].Name, "Gill");
+  EXPECT_EQ(m.SpeciesTable[3].SpeciesType, SpeciesSurface);
+  EXPECT_EQ(m.SpeciesTable[3].CompType, CompTotalGiven);
+  EXPECT_EQ(m.SpeciesTable[1].CompType, CompChargeBalance);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[3].SiteDensity, 2.5e-05f);
+  EXPECT_EQ(m.SpeciesTable[4].Name, "HA1H");
 
   // File species moved up by 16, with their fields and coefficients.
   const int oh = 4 + 16, gillCa = 5 + 16, gillH = 6 + 16;
-  EXPECT_EQ(m.Spec[oh].Name, "OH");
-  EXPECT_FLOAT_EQ(m.Spec[oh].K, 1e-14f);
+  EXPECT_EQ(m.SpeciesTable[oh].Name, "OH");
+  EXPECT_FLOAT_EQ(m.SpeciesTable[oh].K, 1e-14f);
   EXPECT_FLOAT_EQ(m.ReactionCoef(oh, 1), -1.0f);
-  EXPECT_FLOAT_EQ(m.Spec[oh].Charge, -1.0f);
-  EXPECT_FLOAT_EQ(m.Spec[gillCa].Charge, 1.0f);
-  EXPECT_EQ(m.Spec[gillCa].SpeciesType, SpeciesSurface);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[oh].Charge, -1.0f);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[gillCa].Charge, 1.0f);
+  EXPECT_EQ(m.SpeciesTable[gillCa].SpeciesType, SpeciesSurface);
   // "1:0": reaction coefficient 1, no share in the mass balance; the record went on
   // on the next line.
   EXPECT_FLOAT_EQ(m.ReactionCoef(gillH, 1), 1.0f);
   EXPECT_FLOAT_EQ(m.BalanceCoef(gillH, 1), 0.0f);
   EXPECT_FLOAT_EQ(m.BalanceCoef(gillH, 3), 1.0f);
-  EXPECT_FLOAT_EQ(m.Spec[gillH].Charge, 0.0f);
-  EXPECT_EQ(m.Spec[gillH].TempCorrect, 1);
-  EXPECT_FLOAT_EQ(m.Spec[gillH].Enthalpy, -1000.0f);
-  EXPECT_FLOAT_EQ(m.Spec[gillH].RefTemp, 298.15f);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[gillH].Charge, 0.0f);
+  EXPECT_EQ(m.SpeciesTable[gillH].TempCorrect, 1);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[gillH].Enthalpy, -1000.0f);
+  EXPECT_FLOAT_EQ(m.SpeciesTable[gillH].RefTemp, 298.15f);
 
   // The list keeps referring to the same species.
   ASSERT_EQ(m.NLists, 1);
   EXPECT_EQ(m.Lists[1].Members, (std::vector<int>{3, gillCa, gillH}));
-  EXPECT_EQ(m.Spec[gillH].ListHead, 3);
-  EXPECT_EQ(m.Spec[3].ListHead, 3);
-  EXPECT_EQ(m.Spec[oh].ListHead, 0);
+  EXPECT_EQ(m.SpeciesTable[gillH].ListHead, 3);
+  EXPECT_EQ(m.SpeciesTable[3].ListHead, 3);
+  EXPECT_EQ(m.SpeciesTable[oh].ListHead, 0);
 
   // Settings: blank lines and lines blank in their first 30 characters do not count.
   EXPECT_EQ(m.Settings.Title, "Test model");
@@ -137,9 +137,9 @@ TEST(ParameterFile, LoadsFileContentsAndExpandsForOrganicSites) {
   EXPECT_EQ(m.EntryOfComp[3], 0);
 
   // The solver's bookkeeping is built: constants at reference temperature copied.
-  EXPECT_FLOAT_EQ(m.Tr.KT[oh], 1e-14f);
-  EXPECT_FLOAT_EQ(m.Tr.KTrans[oh], 1e-14f);
-  EXPECT_GT(m.Tr.NActive, 0);
+  EXPECT_FLOAT_EQ(m.Transformed.KT[oh], 1e-14f);
+  EXPECT_FLOAT_EQ(m.Transformed.KTrans[oh], 1e-14f);
+  EXPECT_GT(m.Transformed.NActive, 0);
 }
 
 TEST(ParameterFile, KeywordValueSkipsOneSeparatorCharacter) {
@@ -255,11 +255,11 @@ TEST(ParameterFile, TwoPhaseFixtureFindsDatabaseBesideIt) {
   // CO2(g) (H 2, CO3 1) has one available component, so it is assigned first.
   EXPECT_EQ(m.Phases[2].ControlComp, 3);
   EXPECT_EQ(m.Phases[1].ControlComp, 2);
-  EXPECT_EQ(m.Spec[2].CompType, CompPhaseControlled);
-  EXPECT_EQ(m.Spec[3].CompType, CompPhaseControlled);
+  EXPECT_EQ(m.SpeciesTable[2].CompType, CompPhaseControlled);
+  EXPECT_EQ(m.SpeciesTable[3].CompType, CompPhaseControlled);
   EXPECT_EQ(m.Phases[2].Status, PhasePresent);  // amount -1
-  EXPECT_EQ(m.Tr.AmountOrder, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(m.Tr.TransformOrder, (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(m.Transformed.AmountOrder, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m.Transformed.TransformOrder, (std::vector<int>{0, 2, 1}));
   EXPECT_NEAR(std::log10(m.Phases[1].K), -8.48, 1e-5);
   // Phase coefficients exist for the site components too, as zeros.
   ASSERT_EQ(static_cast<int>(m.Phases[1].Coef.size()), m.NComp + 1);
@@ -276,14 +276,14 @@ TEST(ParameterFile, ReferenceModelLoads) {
   EXPECT_EQ(m.GillComp, 12);
   EXPECT_EQ(m.DOCComp, 3);
   ASSERT_EQ(m.GillMetal.size(), 2u);
-  EXPECT_EQ(m.Spec[m.GillMetal[1].Species].Name, "Gill-CuOH");
+  EXPECT_EQ(m.SpeciesTable[m.GillMetal[1].Species].Name, "Gill-CuOH");
   EXPECT_FLOAT_EQ(m.CriticalAccumulation, 3.0f);
   // Every species' charge is the sum of its components' charges.
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
-    if (m.Spec[s].OrganicComputed || m.Spec[s].ActivityMethod == ActDonnan) continue;
+    if (m.SpeciesTable[s].OrganicComputed || m.SpeciesTable[s].ActivityMethod == ActDonnan) continue;
     float z = 0.0f;
-    for (int c = 1; c <= m.NComp; ++c) z += m.Spec[c].Charge * m.ReactionCoef(s, c);
-    EXPECT_FLOAT_EQ(m.Spec[s].Charge, z) << m.Spec[s].Name;
+    for (int c = 1; c <= m.NComp; ++c) z += m.SpeciesTable[c].Charge * m.ReactionCoef(s, c);
+    EXPECT_FLOAT_EQ(m.SpeciesTable[s].Charge, z) << m.SpeciesTable[s].Name;
   }
   EXPECT_EQ(FindSpecies(m, "HA1-Cu"), 83);
   EXPECT_EQ(m.Organic.Entries[6].ModelSpecies, 2);

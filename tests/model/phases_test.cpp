@@ -22,18 +22,18 @@ ChemicalModel MakeModel(const std::vector<int16_t>& compTypes, const std::vector
   const int nSpecies = nComp + static_cast<int>(species.size());
   ResizeModel(m, nComp, nSpecies, nPhases, 0);
   for (int c = 1; c <= nComp; ++c) {
-    m.Spec[c].Name = std::string(1, 'C').append(std::to_string(c));
-    m.Spec[c].CompType = compTypes[c - 1];
+    m.SpeciesTable[c].Name = std::string(1, 'C').append(std::to_string(c));
+    m.SpeciesTable[c].CompType = compTypes[c - 1];
     m.ReactionCoef(c, c) = m.BalanceCoef(c, c) = 1.0f;
   }
   for (int i = 0; i < static_cast<int>(species.size()); ++i) {
     const int s = nComp + 1 + i;
-    m.Spec[s].Name = std::string(1, 'S').append(std::to_string(s));
-    m.Spec[s].K = species[i].k;
+    m.SpeciesTable[s].Name = std::string(1, 'S').append(std::to_string(s));
+    m.SpeciesTable[s].K = species[i].k;
     for (int c = 1; c <= nComp; ++c)
       m.ReactionCoef(s, c) = m.BalanceCoef(s, c) = species[i].coef[c - 1];
   }
-  for (int s = 1; s <= nSpecies; ++s) m.Tr.KT[s] = m.Spec[s].K;
+  for (int s = 1; s <= nSpecies; ++s) m.Transformed.KT[s] = m.SpeciesTable[s].K;
   return m;
 }
 
@@ -50,17 +50,17 @@ TEST(ComponentOrder, MassBalanceFirstThenFixedActivityThenIndependent) {
                               {{{-1, 0, 0, 0}, 1e-14f}, {{1, 1, 0, 1}, 100.0f}});
   TransformForPhases(m);
 
-  EXPECT_EQ(m.Tr.NBalance, 2);
-  EXPECT_EQ(m.Tr.NActive, 3);
-  EXPECT_EQ(m.Tr.CompOrder, (std::vector<int>{0, 1, 4, 2, 3}));
+  EXPECT_EQ(m.Transformed.NBalance, 2);
+  EXPECT_EQ(m.Transformed.NActive, 3);
+  EXPECT_EQ(m.Transformed.CompOrder, (std::vector<int>{0, 1, 4, 2, 3}));
   // Without phases the reactions and constants are copied.
-  EXPECT_FLOAT_EQ(m.Tr.KTrans[5], 1e-14f);
-  EXPECT_FLOAT_EQ(m.Tr.MassActionCoef(1, 5), -1.0f);
-  EXPECT_EQ(m.Tr.SpeciesOfComp[1], (std::vector<int>{1, 5, 6}));
-  EXPECT_EQ(m.Tr.SpeciesOfComp[2], (std::vector<int>{4, 6}));
-  EXPECT_EQ(m.Tr.SpeciesOfComp[3], (std::vector<int>{2, 6}));
-  EXPECT_EQ(m.Tr.CompsOfSpecies[6], (std::vector<int>{1, 4, 2}));
-  EXPECT_EQ(m.Tr.CompsOfSpecies[3], (std::vector<int>{}));  // not active
+  EXPECT_FLOAT_EQ(m.Transformed.KTrans[5], 1e-14f);
+  EXPECT_FLOAT_EQ(m.Transformed.MassActionCoef(1, 5), -1.0f);
+  EXPECT_EQ(m.Transformed.SpeciesOfComp[1], (std::vector<int>{1, 5, 6}));
+  EXPECT_EQ(m.Transformed.SpeciesOfComp[2], (std::vector<int>{4, 6}));
+  EXPECT_EQ(m.Transformed.SpeciesOfComp[3], (std::vector<int>{2, 6}));
+  EXPECT_EQ(m.Transformed.CompsOfSpecies[6], (std::vector<int>{1, 4, 2}));
+  EXPECT_EQ(m.Transformed.CompsOfSpecies[3], (std::vector<int>{}));  // not active
 }
 
 TEST(PhaseControl, SmallestCoefficientAndHighestNumberAmongEquals) {
@@ -78,8 +78,8 @@ TEST(PhaseControl, SmallestCoefficientAndHighestNumberAmongEquals) {
     SetPhase(m, 1, c.coef, 1.0f, true);
     ASSERT_FALSE(AssignPhaseControl(m).failed);
     EXPECT_EQ(m.Phases[1].ControlComp, c.control);
-    EXPECT_EQ(m.Tr.ControlPhase[c.control], 1);
-    EXPECT_EQ(m.Spec[c.control].CompType, CompPhaseControlled);
+    EXPECT_EQ(m.Transformed.ControlPhase[c.control], 1);
+    EXPECT_EQ(m.SpeciesTable[c.control].CompType, CompPhaseControlled);
   }
 }
 
@@ -88,7 +88,7 @@ TEST(PhaseControl, AbsentPhaseKeepsComponentType) {
   SetPhase(m, 1, {1, 1}, 1.0f, false);
   ASSERT_FALSE(AssignPhaseControl(m).failed);
   EXPECT_EQ(m.Phases[1].ControlComp, 2);
-  EXPECT_EQ(m.Spec[2].CompType, CompTotalGiven);
+  EXPECT_EQ(m.SpeciesTable[2].CompType, CompTotalGiven);
 }
 
 TEST(PhaseControl, Failures) {
@@ -119,7 +119,7 @@ TEST(PhaseTransform, OnePresentPhaseEliminatesItsComponent) {
   ASSERT_FALSE(AssignPhaseControl(m).failed);
   ASSERT_EQ(m.Phases[1].ControlComp, 2);
   TransformForPhases(m);
-  const Transform& tr = m.Tr;
+  const Transform& tr = m.Transformed;
 
   // Species 4: C1 + C2 becomes C1 - 2 C3 with K x Kp^(1/1).
   EXPECT_FLOAT_EQ(tr.MassActionCoef(2, 4), 0.0f);
@@ -146,8 +146,8 @@ TEST(PhaseTransform, TwoPhasesOrdersAndSecondPhaseRewritten) {
   ASSERT_FALSE(AssignPhaseControl(m).failed);
   EXPECT_EQ(m.Phases[1].ControlComp, 2);
   EXPECT_EQ(m.Phases[2].ControlComp, 3);
-  EXPECT_EQ(m.Tr.AmountOrder, (std::vector<int>{0, 2, 1}));
-  EXPECT_EQ(m.Tr.TransformOrder, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m.Transformed.AmountOrder, (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(m.Transformed.TransformOrder, (std::vector<int>{0, 1, 2}));
 
   TransformForPhases(m);
   // Phase 2 without C2: -C1 + C3, K2 / K1.
@@ -156,11 +156,11 @@ TEST(PhaseTransform, TwoPhasesOrdersAndSecondPhaseRewritten) {
   EXPECT_FLOAT_EQ(m.Phases[2].TCoef[3], 1.0f);
   EXPECT_NEAR(m.Phases[2].TK, 1e-2, 1e-8);
   // Species C1 + C2 + C3: C2 -> -C1 (K1), then C3 -> +C1 (K2/K1): only C1 is left.
-  EXPECT_FLOAT_EQ(m.Tr.MassActionCoef(1, 4), 1.0f);
-  EXPECT_EQ(m.Tr.MassActionCoef(2, 4), 0.0f);
-  EXPECT_EQ(m.Tr.MassActionCoef(3, 4), 0.0f);
-  EXPECT_NEAR(m.Tr.KTrans[4], 1e-3 * 1e-2, 1e-10);
-  EXPECT_EQ(m.Tr.NBalance, 1);
+  EXPECT_FLOAT_EQ(m.Transformed.MassActionCoef(1, 4), 1.0f);
+  EXPECT_EQ(m.Transformed.MassActionCoef(2, 4), 0.0f);
+  EXPECT_EQ(m.Transformed.MassActionCoef(3, 4), 0.0f);
+  EXPECT_NEAR(m.Transformed.KTrans[4], 1e-3 * 1e-2, 1e-10);
+  EXPECT_EQ(m.Transformed.NBalance, 1);
 }
 
 // A solve refreshes the transformed tables for its temperature: under the assemblage the
@@ -188,20 +188,20 @@ TEST(PhaseTransform, RefreshEqualsAFullTransformation) {
     SetPhase(m, 1, {1, 1, 0, 0}, 1e-3f, c.present1);
     SetPhase(m, 2, {0, 1, 1, 0}, 1e-5f, c.present2);
     ASSERT_FALSE(AssignPhaseControl(m).failed);
-    m.Tr.KT = kt;
+    m.Transformed.KT = kt;
     TransformForPhases(m);
 
-    m.Tr.KT = warmer;
+    m.Transformed.KT = warmer;
     if (c.change1 != 0) {
       m.Phases[1].Status = c.change1;
-      m.Spec[m.Phases[1].ControlComp].CompType =
+      m.SpeciesTable[m.Phases[1].ControlComp].CompType =
           c.change1 == PhasePresent ? CompPhaseControlled : CompTotalGiven;
     }
     ChemicalModel full = m;
     TransformForPhases(full);
     RefreshTransform(m);
 
-    const Transform &a = m.Tr, &b = full.Tr;
+    const Transform &a = m.Transformed, &b = full.Transformed;
     for (int s = 1; s <= m.NSpecies; ++s) {
       EXPECT_EQ(a.KTrans[s], b.KTrans[s]) << "species " << s;
       for (int k = 1; k <= m.NComp; ++k) {

@@ -61,7 +61,7 @@ ChemicalModel SmallModel() {
   ChemicalModel m;
   ResizeModel(m, 4, 6, 0, 0);
   const char* names[] = {"", "H", "Cu", "DOC", "Gill", "Gill-Cu", "CuOH"};
-  for (int s = 1; s <= 6; ++s) m.Spec[s].Name = names[s];
+  for (int s = 1; s <= 6; ++s) m.SpeciesTable[s].Name = names[s];
   m.MetalName = "Cu";
   m.GillName = "Gill";
   m.DOCName = "DOC";
@@ -230,9 +230,8 @@ TEST_F(ProgramTest, CommandLineAndLoadErrorsEndWithFailure) {
 }
 
 // LC50s of the six reference waters from this engine (algorithm 4, file order). They lie
-// 0.3 to 2.8 % below the independent implementation's because the organic site species
-// are kept out of the ionic strength here; the search tests check the agreement under
-// the independent implementation's rule.
+// 0.3 to 2.8 % below the recorded reference LC50s, which count the organic site species
+// in the ionic strength; the search tests check the agreement under that rule.
 constexpr double ReferenceLC50[] = {1.763e-06, 5.501e-07, 6.405e-07, 1.652e-07, 6.574e-06, 2.068e-07};
 
 TEST_F(ProgramTest, ToxicityRunOfTheReferenceWaters) {

@@ -19,7 +19,7 @@ ChemicalModel DefaultOrderModel() {
                          "SO4",  "Cl",   "CO3",  "S",    "Gill", "HA1H", "HA2H",
                          "HA3H", "HA4H", "HB1H", "HB2H", "HB3H", "HB4H", "FA1H",
                          "FA2H", "FA3H", "FA4H", "FB1H", "FB2H", "FB3H", "FB4H"};
-  for (int s = 1; s <= 28; ++s) m.Spec[s].Name = names[s - 1];
+  for (int s = 1; s <= 28; ++s) m.SpeciesTable[s].Name = names[s - 1];
   m.FileComp = 12;
   m.MetalComp = 2;
   m.DOCComp = 3;
@@ -317,7 +317,7 @@ TEST(ReadObservation, EngineLayoutFromLFOnlyFile) {
 // keeps the gill site total and the expert LA50 follows the last of them.
 TEST(ReadObservation, ComponentsAfterTheGillAreReadInOrder) {
   ReaderRun run;
-  std::swap(run.model.Spec[11].Name, run.model.Spec[12].Name);  // ... Cl, CO3, Gill, S
+  std::swap(run.model.SpeciesTable[11].Name, run.model.SpeciesTable[12].Name);  // ... Cl, CO3, Gill, S
   run.model.GillComp = 11;
   EXPECT_EQ(InputComponents(run.model), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
   run.totals.assign(41, 0.0);

@@ -80,9 +80,9 @@ struct Fixture {
     ResizeModel(model, 6, 10, 1, 0);
     const char* names[] = {"H", "Cu", "DOC", "Ca", "Gill", "DonH", "CuOH", "Gill-Cu", "Gill-CuOH",
                            "Cu-Donnan"};
-    for (int s = 1; s <= 10; ++s) model.Spec[s].Name = names[s - 1];
-    model.Spec[6].ActivityMethod = ActDonnan;
-    model.Spec[10].ActivityMethod = ActDonnan;
+    for (int s = 1; s <= 10; ++s) model.SpeciesTable[s].Name = names[s - 1];
+    model.SpeciesTable[6].ActivityMethod = ActDonnan;
+    model.SpeciesTable[10].ActivityMethod = ActDonnan;
     model.Phases[1].Name = "Malachite";
     model.Phases[1].Amount = 0.5f;
     model.FileComp = 5;  // DonH stands for an organic site component

@@ -86,7 +86,7 @@ TEST(RunLog, FixtureModelMatchesExpectedLog) {
 TEST(RunLog, ReplacesOrAppendsAfterAnEmptyLine) {
   ChemicalModel m;
   ResizeModel(m, 1, 1, 0, 0);
-  m.Spec[1].Name = std::string(1, 'H');
+  m.SpeciesTable[1].Name = std::string(1, 'H');
   m.Settings.SimulationType = 1;
   const std::string path = (std::filesystem::temp_directory_path() / "vesk_run_log_test.log").string();
   WriteRunLog(path, false, m, "a.dat");

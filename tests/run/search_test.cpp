@@ -178,7 +178,7 @@ ChemicalModel GillModel() {
   const char* names[] = {"",    "H",  "Cu",  "DOC",  "Ca",      "Mg",        "Na",     "K",
                          "SO4", "Cl", "CO3", "S",    "Gill",    "Gill-Cu",   "Gill-CuOH",
                          "Gill-Ca"};
-  for (int s = 1; s <= 15; ++s) m.Spec[s].Name = names[s];
+  for (int s = 1; s <= 15; ++s) m.SpeciesTable[s].Name = names[s];
   m.MetalComp = 2;
   m.DOCComp = 3;
   m.GillComp = 12;
@@ -386,12 +386,12 @@ TEST_F(ReferenceSearch, GillAccumulationAtTheLC50IsTheLA50) {
   }
 }
 
-// An independent implementation of the same chemistry computed the LC50s of the six
-// reference waters (run in file order, algorithm 4) while counting the organic site
-// species in the ionic strength. Under that rule this engine must give the same LC50s
-// within the search's own tolerance; the sixth water (DOC-free after DOC 10) is left
-// out because there the independent run kept the previous water's Donnan layer.
-TEST(ReferenceLC50, MatchesTheIndependentImplementationUnderItsIonicStrengthRule) {
+// The recorded reference LC50s of the six reference waters (run in file order,
+// algorithm 4) count the organic site species in the ionic strength. Under that rule
+// this engine must give the same LC50s within the search's own tolerance; the sixth
+// water (DOC-free after DOC 10) is left out because the recorded run kept the previous
+// water's Donnan layer there.
+TEST(ReferenceLC50, MatchesTheRecordedLC50sWhenSiteSpeciesCountInTheIonicStrength) {
   ChemicalModel model;
   ASSERT_FALSE(LoadParameterFile(VESK_TEST_DATA "/run/copper-reference.dat", model).failed);
   SolverState state;

@@ -62,14 +62,14 @@ struct ActivityFixture : testing::Test {
                    {"C1", ActChargeFraction, 1}, {"C2", ActChargeFraction, 2},
                    {"Neutral", ActDebyeHuckel, 0}};
     for (int s = 1; s <= 9; ++s) {
-      model.Spec[s].Name = species[s - 1].name;
-      model.Spec[s].ActivityMethod = species[s - 1].method;
-      model.Spec[s].Charge = species[s - 1].charge;
+      model.SpeciesTable[s].Name = species[s - 1].name;
+      model.SpeciesTable[s].ActivityMethod = species[s - 1].method;
+      model.SpeciesTable[s].Charge = species[s - 1].charge;
     }
     model.Lists[1].Members = {5, 6};
     model.Lists[2].Members = {7, 8};
-    for (int s : {5, 6}) model.Spec[s].ListHead = 5;
-    for (int s : {7, 8}) model.Spec[s].ListHead = 7;
+    for (int s : {5, 6}) model.SpeciesTable[s].ListHead = 5;
+    for (int s : {7, 8}) model.SpeciesTable[s].ListHead = 7;
     InitSolverState(model, state);
     state.ObservationTemp = 280.0f;
     state.DebyeHuckelTemp = 300.0f;
@@ -109,12 +109,12 @@ TEST_F(ActivityFixture, Failures) {
     void (*spoil)(ChemicalModel&);
     const char* message;
   } cases[] = {
-      {"list headed by a Davies species", [](ChemicalModel& m) { m.Spec[5].ActivityMethod = ActDavies; },
+      {"list headed by a Davies species", [](ChemicalModel& m) { m.SpeciesTable[5].ActivityMethod = ActDavies; },
        "The species M1 has an inappropriate activity\rcorrection method specified."},
-      {"method 7", [](ChemicalModel& m) { m.Spec[2].ActivityMethod = 7; },
+      {"method 7", [](ChemicalModel& m) { m.SpeciesTable[2].ActivityMethod = 7; },
        "Unknown activity correction method was specified for species Davies"},
       {"fraction species outside a list",
-       [](ChemicalModel& m) { m.Spec[1].ActivityMethod = ActMoleFraction; },
+       [](ChemicalModel& m) { m.SpeciesTable[1].ActivityMethod = ActMoleFraction; },
        "The species None has a fraction activity correction method but belongs to no linked "
        "list."},
   };

@@ -223,7 +223,7 @@ TEST(OrganicBinding, TypeWithoutOrganicMatterForgetsTheEarlierObservation) {
     for (int ion : {eCa, eCu, eNa, eCO3}) {
       const int s = fresh.SpeciesOf(ion);
       EXPECT_NEAR(after.state.SpeciesConc[s] / fresh.state.SpeciesConc[s], 1.0, 1e-3)
-          << fresh.model.Spec[s].Name << " at DOC " << w.docMgC << ", HA " << w.ha;
+          << fresh.model.SpeciesTable[s].Name << " at DOC " << w.docMgC << ", HA " << w.ha;
       EXPECT_NEAR(after.state.OrganicBound[s], fresh.state.OrganicBound[s],
                   1e-3 * fresh.state.CompTotal[s]);
     }

@@ -61,7 +61,7 @@ TEST(CheckPhases, Table) {
     ph.ControlComp = 1;
     ph.Status = c.status;
     ph.Amount = c.amount;
-    model.Spec[1].CompType = c.status == PhasePresent ? CompPhaseControlled : CompTotalGiven;
+    model.SpeciesTable[1].CompType = c.status == PhasePresent ? CompPhaseControlled : CompTotalGiven;
     SolverState state;
     InitSolverState(model, state);
     state.SpeciesConc[1] = c.ratio * static_cast<double>(ph.K);
@@ -70,7 +70,7 @@ TEST(CheckPhases, Table) {
     CheckPhases(model, state, converged);
     EXPECT_EQ(converged, c.converged) << c.what;
     EXPECT_EQ(ph.Status, c.statusAfter) << c.what;
-    EXPECT_EQ(model.Spec[1].CompType, c.compTypeAfter) << c.what;
+    EXPECT_EQ(model.SpeciesTable[1].CompType, c.compTypeAfter) << c.what;
   }
 }
 
@@ -88,7 +88,7 @@ TEST(EvaluatePhaseAmounts, PresentAndDissolvedPhases) {
   model.Phases[2].ControlComp = 2;
   model.Phases[2].Status = PhaseDissolved;
   model.Phases[2].Amount = 3e-4f;
-  model.Tr.AmountOrder = {0, 2, 1};
+  model.Transformed.AmountOrder = {0, 2, 1};
   SolverState state;
   InitSolverState(model, state);
   state.CompTotal[1] = 2e-3;

@@ -62,7 +62,7 @@ TEST_P(AceticAcidCases, MatchesClosedForm) {
   const SolveResult r = SolveSpeciation(m, st, org, &rec);
   ASSERT_FALSE(r.failed) << r.message;
 
-  const double k = m.Spec[3].K;
+  const double k = m.SpeciesTable[3].K;
   double h = 0.0, ac = 0.0;
   if (c.hydrogenType == CompFixedActivity) {
     h = c.hydrogenTotal;
@@ -118,7 +118,7 @@ ChemicalModel CarbonateWater(bool withDonnanSite) {
     species.push_back({"HA1-Ca", {{6, 1, 1}, {2, 1, 0}, {1, -1, 0}}, 3.0, ActDonnan});
   }
   ChemicalModel m = BuildModel(comps, species);
-  Species& complex = m.Spec[comps.size() + 4];  // CaCO3
+  Species& complex = m.SpeciesTable[comps.size() + 4];  // CaCO3
   complex.TempCorrect = 1;
   complex.Enthalpy = 16000.0f;
   complex.RefTemp = 298.15f;
@@ -152,33 +152,33 @@ TEST(SolveSpeciation, MassBalanceMassActionAndChargeHoldAtTheAnswer) {
 
   // Temperature correction of the complex's constant (van 't Hoff, R = 8.314).
   const int caco3 = m.NComp + 4;
-  EXPECT_NEAR(m.Tr.KT[caco3],
-              m.Spec[caco3].K * std::exp((1 / 298.15 - 1 / 288.15) * 16000.0 / 8.314),
-              1e-6 * m.Tr.KT[caco3]);
+  EXPECT_NEAR(m.Transformed.KT[caco3],
+              m.SpeciesTable[caco3].K * std::exp((1 / 298.15 - 1 / 288.15) * 16000.0 / 8.314),
+              1e-6 * m.Transformed.KT[caco3]);
 
   // Mass action with the stored activity coefficients.
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
-    double expected = m.Tr.KT[s];
+    double expected = m.Transformed.KT[s];
     for (int k = 1; k <= m.NComp; ++k)
       if (m.ReactionCoef(s, k) != 0.0f)
         expected *= std::pow(st.Gamma[k] * c[k], static_cast<double>(m.ReactionCoef(s, k)));
-    EXPECT_NEAR(c[s] * st.Gamma[s], expected, 1e-12 * expected) << m.Spec[s].Name;
+    EXPECT_NEAR(c[s] * st.Gamma[s], expected, 1e-12 * expected) << m.SpeciesTable[s].Name;
   }
 
   // Mass balances of the total-given components (a site density scales the total).
   for (int k = 1; k <= m.NComp; ++k) {
-    if (m.Spec[k].CompType != CompTotalGiven) continue;
+    if (m.SpeciesTable[k].CompType != CompTotalGiven) continue;
     double sum = 0.0;
     for (int s = 1; s <= m.NSpecies; ++s) sum += m.BalanceCoef(s, k) * c[s];
-    const double total = m.Spec[k].SiteDensity * st.CompTotal[k];
-    EXPECT_NEAR(sum, total, 1e-8 * total) << m.Spec[k].Name;
+    const double total = m.SpeciesTable[k].SiteDensity * st.CompTotal[k];
+    EXPECT_NEAR(sum, total, 1e-8 * total) << m.SpeciesTable[k].Name;
   }
 
   // Fixed activity stays; the charge balance closes over the aqueous species.
   EXPECT_EQ(c[1], 1e-8);
   double charge = 0.0, ionic = 0.0;
   for (int s = 1; s <= m.NSpecies; ++s) {
-    const Species& sp = m.Spec[s];
+    const Species& sp = m.SpeciesTable[s];
     if (sp.SpeciesType != SpeciesAqueous || sp.ActivityMethod == ActDonnan) continue;
     charge += sp.Charge * c[s];
     ionic += 0.5 * sp.Charge * sp.Charge * c[s];
@@ -208,8 +208,8 @@ TEST(SolveSpeciation, DonnanSpeciesStayOutOfTheSolutionChargeAndIonicStrength) {
     const int t = s <= plain.model.NComp ? s : s + shift;
     EXPECT_NEAR(sited.state.SpeciesConc[t], plain.state.SpeciesConc[s],
                 1e-7 * plain.state.SpeciesConc[s])
-        << plain.model.Spec[s].Name;
-    EXPECT_NEAR(sited.state.Gamma[t], plain.state.Gamma[s], 1e-9) << plain.model.Spec[s].Name;
+        << plain.model.SpeciesTable[s].Name;
+    EXPECT_NEAR(sited.state.Gamma[t], plain.state.Gamma[s], 1e-9) << plain.model.SpeciesTable[s].Name;
   }
 }
 
@@ -337,7 +337,7 @@ TEST(SolveSpeciation, RunOutOfIterationsThenDampedSolveConverges) {
   m.Settings.ConvergenceCriterion = 1e-9f;
   SetObservation(m, st, {2 * AcidTotal, 2 * AcidTotal});
   ASSERT_FALSE(SolveSpeciation(m, st, org, nullptr).failed);
-  const double k = m.Spec[3].K;
+  const double k = m.SpeciesTable[3].K;
   const double h = (-1.0 + std::sqrt(1.0 + 8.0 * k * AcidTotal)) / (2.0 * k);
   EXPECT_NEAR(st.SpeciesConc[1], h, 1e-8 * h);
 }
@@ -456,7 +456,7 @@ TEST(SolveSpeciation, PhaseStatusCarriesOverObservations) {
   SolverState st;
   InitSolverState(m, st);
   OrganicState org;
-  const double k2 = m.Spec[2].K;
+  const double k2 = m.SpeciesTable[2].K;
   const struct {
     double total;
     int16_t status;
@@ -469,10 +469,10 @@ TEST(SolveSpeciation, PhaseStatusCarriesOverObservations) {
     const double a = st.SpeciesConc[1];
     if (obs.status == PhasePresent) {
       EXPECT_NEAR(a, 1e-3, 1e-9);
-      EXPECT_EQ(m.Spec[1].CompType, CompPhaseControlled);
+      EXPECT_EQ(m.SpeciesTable[1].CompType, CompPhaseControlled);
       EXPECT_NEAR(st.Precipitated[1], obs.total - a - 2 * k2 * a * a, 1e-12);
     } else {
-      EXPECT_EQ(m.Spec[1].CompType, CompTotalGiven);
+      EXPECT_EQ(m.SpeciesTable[1].CompType, CompTotalGiven);
       EXPECT_NEAR(a + 2 * k2 * a * a, obs.total, 1e-8 * obs.total);
       EXPECT_EQ(st.Precipitated[1], 0.0);
     }

@@ -43,7 +43,7 @@ inline ChemicalModel BuildModel(const std::vector<CompDef>& comps, const std::ve
   ResizeModel(m, nc, nc + static_cast<int>(species.size()), nPhases, 0);
   m.FileComp = nc;
   for (int c = 1; c <= nc; ++c) {
-    Species& sp = m.Spec[c];
+    Species& sp = m.SpeciesTable[c];
     sp.Name = comps[c - 1].name;
     sp.Charge = comps[c - 1].charge;
     sp.CompType = comps[c - 1].type;
@@ -53,7 +53,7 @@ inline ChemicalModel BuildModel(const std::vector<CompDef>& comps, const std::ve
   }
   for (size_t i = 0; i < species.size(); ++i) {
     const int s = nc + 1 + static_cast<int>(i);
-    Species& sp = m.Spec[s];
+    Species& sp = m.SpeciesTable[s];
     sp.Name = species[i].name;
     sp.ActivityMethod = species[i].method;
     sp.SpeciesType = species[i].speciesType;
@@ -61,12 +61,12 @@ inline ChemicalModel BuildModel(const std::vector<CompDef>& comps, const std::ve
     for (const Coef& k : species[i].coefs) {
       m.ReactionCoef(s, k.comp) = k.action;
       m.BalanceCoef(s, k.comp) = k.balance;
-      sp.Charge += m.Spec[k.comp].Charge * k.action;
+      sp.Charge += m.SpeciesTable[k.comp].Charge * k.action;
     }
   }
   m.Settings.ConvergenceCriterion = criterion;
   m.Settings.MaxIter = DefaultMaxIter;
-  m.Tr.KT.assign(m.NSpecies + 1, 1.0f);
+  m.Transformed.KT.assign(m.NSpecies + 1, 1.0f);
   TransformForPhases(m);
   return m;
 }
