@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/solver/activity.h"
+
 namespace vesk {
 
 namespace {
@@ -15,8 +17,33 @@ constexpr int FirstNegativeIon = 52, LastNegativeIon = 100;
 constexpr int MaxCharge = 4;
 constexpr int ChargeSlots = 2 * MaxCharge + 1;
 
-// Reciprocal of the reference temperature 298.15 K as the temperature terms use it.
+// Reciprocal of the reference temperature 298.15 K as the temperature terms use it (1/K).
 constexpr double InverseRefTemp = 0.003354;
+
+// The Donnan layer: a shell one Debye length thick around each humic molecule. The Debye
+// length is 0.304 nm / sqrt(I) in water (I in mol/L); the shell's volume is 4/3 pi
+// ((r + Debye length)^3 - r^3) per molecule, taken per gram through Avogadro's number and
+// the molecular weight, and per litre of water.
+constexpr double DebyeLengthAtUnitStrength = 3.04e-10;  // m (mol/L)^0.5
+constexpr double SphereVolumeFactor = 4.19;             // 4/3 pi
+constexpr double Avogadro = 6.0e23;                     // 1/mol
+constexpr double LitresPerCubicMetre = 1000.0;
+
+// Ionic strengths of the organic calculation (mol/L): at most this, and the start when
+// the given totals carry no ions.
+constexpr double MaxOrganicIonicStrength = 100.0;
+constexpr double StartIonicStrength = 0.1;
+// Starting values of an evaluation: the humic charge (eq/g), the Donnan enrichment
+// factor, and the free carbonate activity as a fraction of its total.
+constexpr double StartHumicCharge = -1.0e-4;
+constexpr double StartDonnanFactor = 10.0;
+constexpr double StartCarbonateFraction = 1.0e-6;
+// Convergence of the evaluation: the squared relative error of every ion's total (and
+// the humic charge error) after the first pass, and at the end.
+constexpr double FirstPassTolerance = 1.0e-4;
+constexpr double FinalTolerance = 1.0e-8;
+// The humic charge moves a fifth of the way to the computed charge per pass.
+constexpr double HumicChargeRelaxation = 5.0;
 
 // Log10 where an activity of exactly 0 counts as 1.
 double Log10OrZero(double activity) { return activity == 0.0 ? 0.0 : std::log10(activity); }
@@ -48,7 +75,7 @@ double IonicStrength(const OrganicState& org) {
     const int z = org.Index.Charge[i];
     if (c > 0.0) sum += static_cast<double>(z * z) * c;
   }
-  return std::min(0.5 * sum, 100.0);
+  return std::min(0.5 * sum, MaxOrganicIonicStrength);
 }
 
 // Site occupation of one monodentate site or bidentate pair: the competing binders'
@@ -154,9 +181,10 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
 void ComputeDonnanVolume(const ChemicalModel& model, OrganicState& org, int e, double sqrtI) {
   const HumicParams& hp = model.Organic.Humic[e];
   const double r = hp.Radius;
-  const double debye = 3.04e-10 / sqrtI;
-  const double perGram = (std::pow(r + debye, 3) - org.Index.RadiusCubed[e]) * 4.19 * 6.0e23 *
-                         (1000 / static_cast<double>(hp.MolWeight));
+  const double debye = DebyeLengthAtUnitStrength / sqrtI;
+  const double perGram = (std::pow(r + debye, 3) - org.Index.RadiusCubed[e]) *
+                         SphereVolumeFactor * Avogadro *
+                         (LitresPerCubicMetre / static_cast<double>(hp.MolWeight));
   const double volume = org.OMMass[e] * perGram;
   const double c = std::abs(org.HumicCharge[e]) * static_cast<double>(model.Organic.DonnanChargeConst);
   org.DonnanVolume[e] = c * volume / (c + 1);
@@ -337,8 +365,8 @@ void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, Orga
   state.DebyeHuckelTemp = state.ObservationTemp;
 
   for (int e = 1; e <= 2; ++e) {
-    org.HumicCharge[e] = -1.0e-4;
-    org.DonnanFactor[e] = 10;
+    org.HumicCharge[e] = StartHumicCharge;
+    org.DonnanFactor[e] = StartDonnanFactor;
   }
   org.EntryActivity[HydrogenEntry] = state.SpeciesConc[1];
   org.T = state.ObservationTemp;
@@ -365,9 +393,9 @@ void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, Orga
   }
 
   const double strength = IonicStrength(org);
-  org.OrgIonicStrength = strength == 0.0 ? 0.1 : strength;
+  org.OrgIonicStrength = strength == 0.0 ? StartIonicStrength : strength;
 
-  org.EntryActivity[CarbonateEntry] = org.EntryTotal[CarbonateEntry] * 1.0e-6;
+  org.EntryActivity[CarbonateEntry] = org.EntryTotal[CarbonateEntry] * StartCarbonateFraction;
 
   const double tempTerm = InverseRefTemp - 1 / org.T;
   org.LogKw = tempTerm * 2935 - 14;
@@ -387,12 +415,11 @@ SolveResult ComputeOrganicState(const ChemicalModel& model, OrganicState& org) {
   }
   org.EntryActivity[HydroxideEntry] = org.WaterProduct / aH;
 
-  // Extended Debye-Huckel with an ion size of 3 |z|, for the charges that occur.
+  // The activity coefficient of each charge that occurs (extended Debye-Huckel).
   const double sqrtI = std::sqrt(org.OrgIonicStrength);
-  const double A = 0.27 + 0.0008 * org.T;
   org.GammaByCharge[0] = 1;
   for (int n = 1; n <= ix.MaxLiveCharge; ++n)
-    org.GammaByCharge[n] = std::pow(10.0, -A * n * n * sqrtI / (1 + 3 * n * 0.33 * sqrtI));
+    org.GammaByCharge[n] = DebyeHuckelGamma(n, org.OrgIonicStrength, org.T);
 
   for (int i : ix.LogIons) ix.LogActivity[i] = Log10OrZero(org.EntryActivity[i]);
   for (const OrganicComplex& c : ix.Complexes) {
@@ -481,11 +508,11 @@ SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& stat
   StartOrganicEvaluation(model, state, org);
   org.Iterations = 0;
   org.DonnanPasses = 0;
-  org.OrgTolerance = 1.0e-4;
+  org.OrgTolerance = FirstPassTolerance;
   r = ComputeOrganicState(model, org);
   if (r.failed) return r;
 
-  org.OrgTolerance = 1.0e-8;
+  org.OrgTolerance = FinalTolerance;
   const bool organicMatter = org.OMMass[1] + org.OMMass[2] != 0;
   for (;;) {
     if (org.Iterations >= org.MaxIterations)
@@ -503,7 +530,8 @@ SolveResult EvaluateOrganicBinding(const ChemicalModel& model, SolverState& stat
     for (int i : ix.NegativeIons)
       if (org.EntryTotal[i] != 0) org.EntryActivity[i] *= org.EntryTotal[i] / org.EntryCalcTotal[i];
     for (int e = 1; e <= 2; ++e)
-      if (org.OMMass[e] > 0) org.HumicCharge[e] += (org.HumicChargeCalc[e] - org.HumicCharge[e]) / 5;
+      if (org.OMMass[e] > 0)
+        org.HumicCharge[e] += (org.HumicChargeCalc[e] - org.HumicCharge[e]) / HumicChargeRelaxation;
 
     r = ComputeOrganicState(model, org);
     if (r.failed) return r;
