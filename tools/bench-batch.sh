@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Throughput of batch runs against one engine process (a measurement, not a test):
-#   tools/bench-batch.sh [waters]          (default 20000)
+#   tools/bench-batch.sh [waters [runs]]        (default 20000 waters, best of 3 runs)
 # Builds the Release engine in build-batch, generates toxicity waters with
-# tools/gen_waters.py and times, whole process and best of 3, the copper / fathead minnow
+# tools/gen_waters.py and times, whole process and best of the runs, the copper / fathead minnow
 # LC50s (/L /A4 /QQ) of one engine process, of one engine process with /F, and of
 # tools/vesk-batch --backend local with one shard per core. Prints the waters per second
 # and the ratios; the batch's files are checked against the /F run's. Run it on a quiet
@@ -11,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 waters=${1:-20000}
+runs=${2:-3}
 cores=$(nproc)
 
 cmake -S . -B build-batch -DCMAKE_BUILD_TYPE=Release -DVESK_BUILD_BENCH=OFF \
@@ -24,13 +25,13 @@ cp data/Model/Cu_Fathead_Minnow_1_1_01.dat data/Model/VESK_Organic.db "$tmp/"
 python3 tools/gen_waters.py "$waters" --toxicity > "$tmp/waters.txt"
 param=Cu_Fathead_Minnow_1_1_01.dat
 
-# best <name> <command...>: the least wall time of three runs in $tmp, in seconds; the
+# best <name> <command...>: the least wall time of $runs runs in $tmp, in seconds; the
 # line printed also gives that run's processor time (user + system, children included),
 # which another load on the machine changes less than the wall time.
 best() {
   local name=$1; shift
   local t least= cpu=
-  for _ in 1 2 3; do
+  for _ in $(seq "$runs"); do
     TIMEFORMAT='%R %U %S'
     t=$( { time (cd "$tmp" && "$@" >/dev/null 2>&1) || echo "FAILED: $*" >&2; } 2>&1 )
     read -r wall user sys <<<"$t"
@@ -44,7 +45,7 @@ best() {
   echo "$least"
 }
 
-echo "$waters LC50s (/L /A4 /QQ), copper / fathead minnow, $cores cores, best of 3" \
+echo "$waters LC50s (/L /A4 /QQ), copper / fathead minnow, $cores cores, best of $runs" \
   "(load before: $(cut -d' ' -f1 /proc/loadavg)):" >&2
 one=$(best "one engine process" "$engine" $param waters.txt /L /A4 /QQ)
 fresh=$(best "one engine process with /F" "$engine" $param waters.txt /L /A4 /QQ /F)
