@@ -256,6 +256,165 @@ void SetObservationStart(const Observation& obs, const std::vector<double>& obsT
   if (obsTotals.size() > 1 && state.SpeciesConc.size() > 1) state.SpeciesConc[1] = obsTotals[1];
 }
 
+namespace {
+
+// The result files of a run, named after the input file: .sim, .det and with /D .der.
+struct ResultFiles {
+  explicit ResultFiles(const RunOptions& opt)
+      : stem(FileStem(opt.InputFileName)),
+        simName(stem + ".sim"),
+        detName(stem + ".det"),
+        derName(stem + ".der"),
+        derivatives(opt.Derivatives) {}
+
+  // Every file the run writes, for CheckOutputsSpareInputs.
+  std::vector<std::pair<std::string, std::string>> Outputs(const RunOptions& opt) const {
+    std::vector<std::pair<std::string, std::string>> outputs = {{"the result file ", simName},
+                                                                {"the result file ", detName},
+                                                                {"the run log ", RunLogFileName}};
+    if (derivatives) outputs.emplace_back("the result file ", derName);
+    if (opt.VeryQuiet) outputs.emplace_back("the file ", ElapsedFileName);
+    return outputs;
+  }
+
+  bool Open(const std::string& header, Console& console) {
+    return OpenResultFile(sim, simName, header, console) &&
+           OpenResultFile(det, detName, header, console) &&
+           (!derivatives || OpenResultFile(der, derName, header, console));
+  }
+
+  bool Close(Console& console) {
+    return CloseWritten(sim, simName, console) && CloseWritten(det, detName, console) &&
+           (!derivatives || CloseWritten(der, derName, console));
+  }
+
+  std::string stem, simName, detName, derName;
+  bool derivatives;
+  std::ofstream sim, det, der;
+};
+
+// What every observation starts from under /F: the model's per-observation tables
+// (phase statuses and the component types they change), the solver state as sized for
+// the model, and the reference water's LC50 as the start of each search.
+struct RunStart {
+  ChemicalModel model;
+  SolverState state;
+  std::vector<double> obsTotals;
+  double searchStart = 0.0;
+};
+
+void RestoreRunStart(const RunStart& start, RunContext& ctx) {
+  ctx.model = start.model;
+  ctx.state = start.state;
+  ctx.obsTotals = start.obsTotals;
+  ResetOrganicWorkingTables(ctx.org);
+  ctx.LastLC50 = start.searchStart;
+}
+
+// The observation counter of the progress display ("Obs 3 of 17"); under /QQ the
+// elapsed-time file of an earlier run is removed instead.
+void ShowObservation(const RunContext& ctx, Console& console, int k) {
+  const RunOptions& opt = ctx.options;
+  if (!opt.Quiet) {
+    if (k == 1) console.ClearScreen();
+    console.MoveTo(ObsRow, ProgressColumn);
+  }
+  if (opt.VeryQuiet) {
+    std::error_code ec;
+    std::filesystem::remove(ElapsedFileName, ec);
+  } else {
+    console.PrintLine("Obs " + ConsoleNumber(k) + " of " + ConsoleNumber(ctx.obsCount));
+  }
+}
+
+// Reads observation k and checks the values of one that is to be solved; false, with
+// the messages shown, when the run must end.
+bool ReadAndCheckObservation(RunContext& ctx, ObservationReader& reader, Console& console, int k) {
+  const RunOptions& opt = ctx.options;
+  Observation& obs = ctx.observation;
+  const long linesBefore = reader.lineNumber;
+  if (SolveResult r = ReadObservation(reader, opt, ctx.model, obs, ctx.obsTotals); r.failed) {
+    console.PrintLine(r.message);
+    // The reader's own texts do not say where; a file that ended has been named.
+    if (reader.lineNumber > linesBefore)
+      console.PrintLine(ObservationNotRead(k, opt.InputFileName, reader.lineNumber));
+    return false;
+  }
+  if (opt.InputOnly) obs.Compute = false;
+  if (obs.Compute) {
+    if (SolveResult r = CheckObservationValues(reader, opt, ctx.model, obs, k); r.failed) {
+      console.PrintLine(r.message);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Solves observation k: the LC50 search in toxicity mode, else the speciation of the
+// given water. false, with the messages shown, when it could not be computed.
+bool ComputeObservation(RunContext& ctx, Progress& progress, Console& console, int k) {
+  const Observation& obs = ctx.observation;
+  SolveResult computed;
+  if (obs.ToxicityMode) {
+    computed = ToxicitySearch(MakeProblem(ctx, k), ctx.LastLC50, &progress, &progress).result;
+  } else {
+    LoadTotals(ctx.model, ctx.obsTotals, ctx.state);
+    if (obs.Compute) computed = SolveSpeciation(ctx.model, ctx.state, ctx.org, &progress);
+  }
+  if (!computed.failed) return true;
+  console.PrintLine(computed.message);
+  if (std::string fault = ModelFault(ctx.model, ctx.state, ctx.options.ParameterFileName);
+      !fault.empty())
+    console.PrintLine(fault);
+  console.PrintLine(ObservationNotComputed(k, obs));
+  return false;
+}
+
+// The .sim and .det rows of observation k and, with /D, its derivative passes and .der
+// row. false, with the message shown, when a pass fails or a file cannot be written.
+bool WriteObservationRows(RunContext& ctx, ResultFiles& files, Progress& progress,
+                          Console& console, int k) {
+  const ResultRow row{ctx.model, ctx.state, ctx.observation, ctx.obsTotals};
+  errno = 0;
+  WriteSimRow(files.sim, k, row);
+  WriteDetRow(files.det, k, row);
+  if (!CheckWritten(files.sim, files.simName, console) ||
+      !CheckWritten(files.det, files.detName, console))
+    return false;
+  if (!ctx.options.Derivatives) return true;
+
+  const SearchOutcome passes = DerivativePasses(MakeProblem(ctx, k), ctx.LastLC50,
+                                                ctx.derivativeLC50, &progress, &progress,
+                                                &progress);
+  if (passes.result.failed) {
+    console.PrintLine(passes.result.message);
+    console.PrintLine(ObservationNotComputed(k, ctx.observation));
+    return false;
+  }
+  errno = 0;
+  WriteDerRow(files.der, k, row, ctx.derivativeLC50, ctx.LastLC50);
+  return CheckWritten(files.der, files.derName, console);
+}
+
+// The run's elapsed seconds on the console, or under /QQ in the file "elapsed".
+bool ReportElapsed(const RunContext& ctx, Console& console, Clock& clock) {
+  const int elapsed = ElapsedSeconds(ctx.startTime, clock.SecondsSinceMidnight());
+  if (!ctx.options.VeryQuiet) {
+    console.PrintLine(ElapsedText + ConsoleNumber(elapsed));
+    return true;
+  }
+  errno = 0;
+  std::ofstream file(ElapsedFileName, std::ios::binary | std::ios::trunc);
+  file << ConsoleNumber(elapsed) << "\r\n";
+  if (!file.good()) {
+    console.PrintLine(MsgCannotWriteElapsed + std::string(ElapsedFileName) + Reason(errno));
+    return false;
+  }
+  return CloseWritten(file, ElapsedFileName, console, MsgCannotWriteElapsed);
+}
+
+}  // namespace
+
 int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   auto owned = std::make_unique<RunContext>();
   RunContext& ctx = *owned;
@@ -285,13 +444,8 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   }
   ChemicalModel& model = ctx.model;
 
-  const std::string stem = FileStem(opt.InputFileName);
-  const std::string simName = stem + ".sim", detName = stem + ".det", derName = stem + ".der";
-  std::vector<std::pair<std::string, std::string>> outputs = {
-      {"the result file ", simName}, {"the result file ", detName}, {"the run log ", RunLogFileName}};
-  if (opt.Derivatives) outputs.emplace_back("the result file ", derName);
-  if (opt.VeryQuiet) outputs.emplace_back("the file ", ElapsedFileName);
-  if (SolveResult r = CheckOutputsSpareInputs(opt, model, outputs); r.failed) {
+  ResultFiles files(opt);
+  if (SolveResult r = CheckOutputsSpareInputs(opt, model, files.Outputs(opt)); r.failed) {
     PrintFramed(console, r.message);
     return ExitFailure;
   }
@@ -318,12 +472,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   }
   ctx.obsCount = reader.obsCount;
 
-  const std::string header = RunHeader(opt, argTail);
-  std::ofstream sim, det, der;
-  if (!OpenResultFile(sim, simName, header, console) ||
-      !OpenResultFile(det, detName, header, console) ||
-      (opt.Derivatives && !OpenResultFile(der, derName, header, console)))
-    return ExitFailure;
+  if (!files.Open(RunHeader(opt, argTail), console)) return ExitFailure;
 
   ctx.obsTotals.assign(std::max(ObsTotalsSlots + 1, model.NComp + 1), 0.0);
   ctx.obsTotals[model.GillComp] = GillSiteTotal;
@@ -331,15 +480,6 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   ctx.DefaultLA50 = ctx.LA50;
   ctx.derivativeLC50.assign(model.NComp + 2, 0.0);
 
-  // What every observation starts from under /F: the model's per-observation tables
-  // (phase statuses and the component types they change), the solver state as sized for
-  // the model, and the reference water's LC50 as the start of each search.
-  struct RunStart {
-    ChemicalModel model;
-    SolverState state;
-    std::vector<double> obsTotals;
-    double searchStart = 0.0;
-  };
   std::unique_ptr<RunStart> start;
   if (opt.IndependentObservations) {
     start = std::make_unique<RunStart>(RunStart{model, ctx.state, ctx.obsTotals});
@@ -349,97 +489,18 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
   Progress progress(console, ctx);
   Observation& obs = ctx.observation;
   for (int k = 1; k <= ctx.obsCount; ++k) {
-    if (start) {
-      model = start->model;
-      ctx.state = start->state;
-      ctx.obsTotals = start->obsTotals;
-      ResetOrganicWorkingTables(ctx.org);
-      ctx.LastLC50 = start->searchStart;
-    }
-    if (!opt.Quiet) {
-      if (k == 1) console.ClearScreen();
-      console.MoveTo(ObsRow, ProgressColumn);
-    }
-    if (opt.VeryQuiet) {
-      std::filesystem::remove(ElapsedFileName, ec);
-    } else {
-      console.PrintLine("Obs " + ConsoleNumber(k) + " of " + ConsoleNumber(ctx.obsCount));
-    }
-
-    const long linesBefore = reader.lineNumber;
-    if (SolveResult r = ReadObservation(reader, opt, model, obs, ctx.obsTotals); r.failed) {
-      console.PrintLine(r.message);
-      // The reader's own texts do not say where; a file that ended has been named.
-      if (reader.lineNumber > linesBefore)
-        console.PrintLine(ObservationNotRead(k, opt.InputFileName, reader.lineNumber));
-      return ExitFailure;
-    }
-    if (opt.InputOnly) obs.Compute = false;
-    if (obs.Compute) {
-      if (SolveResult r = CheckObservationValues(reader, opt, model, obs, k); r.failed) {
-        console.PrintLine(r.message);
-        return ExitFailure;
-      }
-    }
+    if (start) RestoreRunStart(*start, ctx);
+    ShowObservation(ctx, console, k);
+    if (!ReadAndCheckObservation(ctx, reader, console, k)) return ExitFailure;
     if (opt.Expert) ctx.LA50 = obs.InputLA50 < 0 ? ctx.DefaultLA50 : obs.InputLA50;
     if (opt.AllToxicity) obs.ToxicityMode = true;
     SetObservationStart(obs, ctx.obsTotals, ctx.state);
-
-    SolveResult computed;
-    if (obs.ToxicityMode) {
-      computed = ToxicitySearch(MakeProblem(ctx, k), ctx.LastLC50, &progress, &progress).result;
-    } else {
-      LoadTotals(model, ctx.obsTotals, ctx.state);
-      if (obs.Compute) computed = SolveSpeciation(model, ctx.state, ctx.org, &progress);
-    }
-    if (computed.failed) {
-      console.PrintLine(computed.message);
-      if (std::string fault = ModelFault(model, ctx.state, opt.ParameterFileName); !fault.empty())
-        console.PrintLine(fault);
-      console.PrintLine(ObservationNotComputed(k, obs));
-      return ExitFailure;
-    }
-
-    const ResultRow row{model, ctx.state, obs, ctx.obsTotals};
-    errno = 0;
-    WriteSimRow(sim, k, row);
-    WriteDetRow(det, k, row);
-    if (!CheckWritten(sim, simName, console) || !CheckWritten(det, detName, console))
-      return ExitFailure;
-
-    if (opt.Derivatives) {
-      const SearchOutcome passes = DerivativePasses(MakeProblem(ctx, k), ctx.LastLC50,
-                                                    ctx.derivativeLC50, &progress, &progress,
-                                                    &progress);
-      if (passes.result.failed) {
-        console.PrintLine(passes.result.message);
-        console.PrintLine(ObservationNotComputed(k, obs));
-        return ExitFailure;
-      }
-      errno = 0;
-      WriteDerRow(der, k, row, ctx.derivativeLC50, ctx.LastLC50);
-      if (!CheckWritten(der, derName, console)) return ExitFailure;
-    }
+    if (!ComputeObservation(ctx, progress, console, k)) return ExitFailure;
+    if (!WriteObservationRows(ctx, files, progress, console, k)) return ExitFailure;
   }
 
-  if (!CloseWritten(sim, simName, console) || !CloseWritten(det, detName, console) ||
-      (opt.Derivatives && !CloseWritten(der, derName, console)))
-    return ExitFailure;
-
-  const int elapsed = ElapsedSeconds(ctx.startTime, clock.SecondsSinceMidnight());
-  if (!opt.VeryQuiet) {
-    console.PrintLine(ElapsedText + ConsoleNumber(elapsed));
-  } else {
-    errno = 0;
-    std::ofstream file(ElapsedFileName, std::ios::binary | std::ios::trunc);
-    file << ConsoleNumber(elapsed) << "\r\n";
-    if (!file.good()) {
-      console.PrintLine(MsgCannotWriteElapsed + std::string(ElapsedFileName) + Reason(errno));
-      return ExitFailure;
-    }
-    if (!CloseWritten(file, ElapsedFileName, console, MsgCannotWriteElapsed)) return ExitFailure;
-  }
-  return ExitSuccess;
+  if (!files.Close(console)) return ExitFailure;
+  return ReportElapsed(ctx, console, clock) ? ExitSuccess : ExitFailure;
 }
 
 }  // namespace vesk
