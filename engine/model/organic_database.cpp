@@ -238,27 +238,19 @@ SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, D
   }
 }
 
-SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
-                            const std::string& dbName, ChemicalModel& out) {
-  try {
-    const int fileComp = f.NComp;
-    const int nComp = fileComp + OrganicSiteCount;
-    const int moved = OrganicSiteCount;
-    auto newNumber = [&](int s) { return s > fileComp ? s + moved : s; };
-    Expansion x(dbName, nComp);
+namespace {
 
-    // A species of the file with all its fields, its list head renumbered.
-    auto addFileSpecies = [&](int s) {
-      SpeciesRow& row = x.Add(f.SpeciesTable[s], 0);
-      row.S.ListHead = row.S.ListHead ? newNumber(row.S.ListHead) : 0;
-      for (int k = 1; k <= fileComp; ++k) {
-        row.React[k] = f.ReactionCoef(s, k);
-        row.Bal[k] = f.BalanceCoef(s, k);
-      }
-    };
+// Building the expanded model of a parameter file (f) and a database, step by step.
+class OrganicModelBuilder {
+ public:
+  OrganicModelBuilder(const ChemicalModel& f, const DatabaseContents& db, const std::string& dbName)
+      : f_(f), db_(db), dbName_(dbName), fileComp_(f.NComp), nComp_(f.NComp + OrganicSiteCount),
+        x_(dbName, f.NComp + OrganicSiteCount) {}
 
-    // The file's components, the site components, then the file's species.
-    for (int c = 1; c <= fileComp; ++c) addFileSpecies(c);
+  // The file's components, the sixteen proton-binding site components, then the file's
+  // species: the file's species move up by sixteen.
+  void AddComponentsAndFileSpecies() {
+    for (int c = 1; c <= fileComp_; ++c) AddFileSpecies(c);
     for (int t = 0; t < OrganicSiteCount; ++t) {
       Species sp;
       sp.Name = OrganicSiteNames[t];
@@ -268,15 +260,17 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
       sp.ActivityMethod = ActDonnan;
       sp.SiteDensity = 1.0f;
       sp.K = 1.0f;
-      SpeciesRow& row = x.Add(sp, 0);
-      row.React[fileComp + 1 + t] = 1.0f;
-      row.Bal[fileComp + 1 + t] = 1.0f;
+      SpeciesRow& row = x_.Add(sp, 0);
+      row.React[fileComp_ + 1 + t] = 1.0f;
+      row.Bal[fileComp_ + 1 + t] = 1.0f;
     }
-    for (int s = fileComp + 1; s <= f.NSpecies; ++s) addFileSpecies(s);
+    for (int s = fileComp_ + 1; s <= f_.NSpecies; ++s) AddFileSpecies(s);
+  }
 
-    // Deprotonated sites: site component - H+, K = 10^-pK of the site.
+  // Deprotonated sites: site component - H+, K = 10^-pK of the site.
+  void AddDeprotonatedSites() {
     for (int t = 0; t < OrganicSiteCount; ++t) {
-      const HumicParams& h = db.Humic[t < 8 ? 1 : 2];
+      const HumicParams& h = db_.Humic[t < 8 ? 1 : 2];
       Species sp;
       sp.Name = std::string(OrganicSiteNames[t], 3);
       sp.K = SingleConstant(PowerOfTen(-static_cast<double>(SitePK(h, t % 8 + 1))));
@@ -287,145 +281,199 @@ SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
       sp.Enthalpy = 0.0f;
       sp.RefTemp = 273.0f;
       sp.OrganicComputed = true;
-      SpeciesRow& row = x.Add(sp, 0);
-      row.React[fileComp + 1 + t] = row.Bal[fileComp + 1 + t] = 1.0f;
+      SpeciesRow& row = x_.Add(sp, 0);
+      row.React[fileComp_ + 1 + t] = row.Bal[fileComp_ + 1 + t] = 1.0f;
       row.React[1] = row.Bal[1] = -1.0f;
     }
+  }
 
-    OrganicDatabase org;
-    org.Humic = db.Humic;
-    org.DonnanMaxFraction = db.DonnanMaxFraction;
-    org.DonnanChargeConst = db.DonnanChargeConst;
-    std::vector<bool> present(MaxEntries + 1, false);
+  // Entry by entry in file order: whether the model holds the ion, the database
+  // complexes whose ingredients are all present, and the metal-site species of every
+  // entry that binds to the humic sites. Then the binding tables.
+  void AddDatabaseEntries() {
+    org_.Humic = db_.Humic;
+    org_.DonnanMaxFraction = db_.DonnanMaxFraction;
+    org_.DonnanChargeConst = db_.DonnanChargeConst;
+    present_.assign(MaxEntries + 1, false);
+    for (const DatabaseRecord& rec : db_.Records) AddEntry(rec);
+    BuildBindingTables(org_);
+  }
 
-    for (const DatabaseRecord& rec : db.Records) {
-      const int X = rec.Number;
-      DatabaseEntry e = rec.Entry;
-      e.ModelSpecies = 0;
-      auto fail = [&](const std::string& text) {
-        throw LoadError(dbName + ", line " + std::to_string(rec.Line) + ": " + text);
-      };
-      // Component of an ingredient, found by the name recorded for its entry number.
-      auto ingredientComponent = [&](int n) {
-        const int ing = e.Ingredient[n];
-        if (!org.Entries[ing].Recorded)
-          fail("entry " + e.EntryName + " uses entry " + std::to_string(ing) +
-               ", which is not recorded before it.");
-        return x.FindComponent(org.Entries[ing].EntryName);
-      };
-
-      if (x.Find(e.EntryName) != 0 || X == HydroxideEntry) {
-        org.PresentEntries.push_back(X);
-        present[X] = true;
-      }
-      bool complete = true;
-      for (int n = 1; n <= 3; ++n)
-        if (e.Ingredient[n] != 0 && !present[e.Ingredient[n]]) complete = false;
-
-      if (complete) {
-        if (X < FirstComplexEntry) {
-          e.ModelSpecies = x.Find(e.EntryName);
-          // Entry 1 is the hydrogen ion, the model's component 1: the calculation takes its
-          // activity from the pH and gives its concentration back. Any other entry naming
-          // component 1, or entry 1 naming another species, would overwrite a species with
-          // a value computed for something else.
-          if (X != HydrogenEntry && e.ModelSpecies == 1)
-            fail("entry " + std::to_string(X) + " (" + e.EntryName +
-                 ") names the model's first component, the hydrogen ion, which is entry 1.");
-          if (X == HydrogenEntry && e.ModelSpecies > 1)
-            fail("entry 1, the hydrogen ion, names " + e.EntryName +
-                 ", which is not the model's first component " + x.Row(1).S.Name + ".");
-        } else {
-          Species sp;
-          sp.Name = e.EntryName;
-          sp.K = SingleConstant(PowerOfTen(static_cast<double>(e.EntryLogK)));
-          sp.Enthalpy = e.EntryEnthalpy;
-          sp.TempCorrect = 0;
-          sp.SpeciesType = SpeciesAqueous;
-          sp.ActivityMethod = ActDebyeHuckel;
-          sp.Charge = static_cast<float>(e.EntryCharge);
-          sp.OrganicComputed = true;
-          // The ingredients' coefficients for those that are components of the model
-          // (an ion such as OH that the model does not list adds none).
-          std::array<int, 4> comp{};
-          for (int n = 1; n <= 3; ++n)
-            if (e.Ingredient[n] != 0) comp[n] = ingredientComponent(n);
-          SpeciesRow& row = x.Add(sp, rec.Line);
-          for (int n = 1; n <= 3; ++n)
-            if (comp[n] != 0) {
-              row.React[comp[n]] += e.IngredientCoef[n];
-              row.Bal[comp[n]] += e.IngredientCoef[n];
-            }
-          e.ModelSpecies = x.Count();
-        }
-
-        if (e.Binds) {
-          // The metal's components: the entry itself when it is a component, else the
-          // components of its ingredients.
-          std::array<int, 4> metal{};
-          const int self = x.Find(e.EntryName);
-          if (self < nComp) {
-            metal[1] = self;
-          } else {
-            for (int n = 1; n <= 3; ++n)
-              if (e.Ingredient[n] != 0) metal[n] = ingredientComponent(n);
-          }
-          for (int t = 0; t < OrganicSiteCount; ++t) {
-            Species sp;
-            sp.Name = std::string(OrganicSiteNames[t], 3) + "-" + e.EntryName;
-            sp.K = SingleConstant(PowerOfTen(-static_cast<double>(t < 8 ? e.PKMHumic : e.PKMFulvic)));
-            sp.SpeciesType = SpeciesAqueous;
-            sp.ActivityMethod = ActDonnan;
-            sp.TempCorrect = 0;
-            sp.Enthalpy = e.EntryEnthalpy;
-            sp.Charge = static_cast<float>(e.EntryCharge);
-            SpeciesRow& row = x.Add(sp, rec.Line);
-            row.React[fileComp + 1 + t] = row.Bal[fileComp + 1 + t] = 1.0f;
-            row.React[1] = row.Bal[1] = -1.0f;
-            for (int n = 1; n <= 3; ++n)
-              if (metal[n] != 0) {
-                row.React[metal[n]] += 1.0f;
-                row.Bal[metal[n]] += 1.0f;
-              }
-          }
-        }
-      }
-      org.Entries[X] = e;
-    }
-    BuildBindingTables(org);
-
-    // The expanded model, sized for its counts.
+  // The expanded model, sized for its counts, with the file's phases, lists, settings
+  // and keyword entries.
+  ChemicalModel Assemble() {
     ChemicalModel m;
-    const int nSpecies = x.Count();
-    ResizeModel(m, nComp, nSpecies, f.NPhases, f.NLists);
-    m.FileComp = fileComp;
+    const int nSpecies = x_.Count();
+    ResizeModel(m, nComp_, nSpecies, f_.NPhases, f_.NLists);
+    m.FileComp = fileComp_;
     for (int s = 1; s <= nSpecies; ++s) {
-      SpeciesRow& row = x.Row(s);
+      SpeciesRow& row = x_.Row(s);
       m.SpeciesTable[s] = std::move(row.S);
-      for (int k = 1; k <= nComp; ++k) {
+      for (int k = 1; k <= nComp_; ++k) {
         m.ReactionCoef(s, k) = row.React[k];
         m.BalanceCoef(s, k) = row.Bal[k];
       }
     }
-    for (int p = 1; p <= f.NPhases; ++p) {
+    for (int p = 1; p <= f_.NPhases; ++p) {
       std::vector<float> coef = m.Phases[p].Coef;
       std::vector<float> tcoef = m.Phases[p].TCoef;
-      m.Phases[p] = f.Phases[p];
-      for (int k = 1; k <= fileComp; ++k) coef[k] = f.Phases[p].Coef[k];
+      m.Phases[p] = f_.Phases[p];
+      for (int k = 1; k <= fileComp_; ++k) coef[k] = f_.Phases[p].Coef[k];
       m.Phases[p].Coef = std::move(coef);
       m.Phases[p].TCoef = std::move(tcoef);
     }
-    for (int l = 1; l <= f.NLists; ++l)
-      for (int member : f.Lists[l].Members) m.Lists[l].Members.push_back(newNumber(member));
-    m.Settings = f.Settings;
-    m.MetalName = f.MetalName;
-    m.GillName = f.GillName;
-    m.DOCName = f.DOCName;
-    m.ThermoFile = f.ThermoFile;
-    m.GillMetal = f.GillMetal;
-    m.CriticalAccumulation = f.CriticalAccumulation;
-    m.Organic = std::move(org);
-    out = std::move(m);
+    for (int l = 1; l <= f_.NLists; ++l)
+      for (int member : f_.Lists[l].Members) m.Lists[l].Members.push_back(NewNumber(member));
+    m.Settings = f_.Settings;
+    m.MetalName = f_.MetalName;
+    m.GillName = f_.GillName;
+    m.DOCName = f_.DOCName;
+    m.ThermoFile = f_.ThermoFile;
+    m.GillMetal = f_.GillMetal;
+    m.CriticalAccumulation = f_.CriticalAccumulation;
+    m.Organic = std::move(org_);
+    return m;
+  }
+
+ private:
+  int NewNumber(int s) const { return s > fileComp_ ? s + OrganicSiteCount : s; }
+
+  // A species of the file with all its fields, its list head renumbered.
+  void AddFileSpecies(int s) {
+    SpeciesRow& row = x_.Add(f_.SpeciesTable[s], 0);
+    row.S.ListHead = row.S.ListHead ? NewNumber(row.S.ListHead) : 0;
+    for (int k = 1; k <= fileComp_; ++k) {
+      row.React[k] = f_.ReactionCoef(s, k);
+      row.Bal[k] = f_.BalanceCoef(s, k);
+    }
+  }
+
+  void AddEntry(const DatabaseRecord& rec) {
+    const int X = rec.Number;
+    DatabaseEntry e = rec.Entry;
+    e.ModelSpecies = 0;
+    if (x_.Find(e.EntryName) != 0 || X == HydroxideEntry) {
+      org_.PresentEntries.push_back(X);
+      present_[X] = true;
+    }
+    bool complete = true;
+    for (int n = 1; n <= 3; ++n)
+      if (e.Ingredient[n] != 0 && !present_[e.Ingredient[n]]) complete = false;
+    if (complete) {
+      e.ModelSpecies = X < FirstComplexEntry ? BasicIonSpecies(rec, e) : AddComplex(rec, e);
+      if (e.Binds) AddMetalSiteSpecies(rec, e);
+    }
+    org_.Entries[X] = e;
+  }
+
+  [[noreturn]] void Fail(const DatabaseRecord& rec, const std::string& text) const {
+    throw LoadError(dbName_ + ", line " + std::to_string(rec.Line) + ": " + text);
+  }
+
+  // Component of ingredient n of e, found by the name recorded for its entry number;
+  // 0 when that ion is no component of the model.
+  int IngredientComponent(const DatabaseRecord& rec, const DatabaseEntry& e, int n) const {
+    const int ing = e.Ingredient[n];
+    if (!org_.Entries[ing].Recorded)
+      Fail(rec, "entry " + e.EntryName + " uses entry " + std::to_string(ing) +
+                    ", which is not recorded before it.");
+    return x_.FindComponent(org_.Entries[ing].EntryName);
+  }
+
+  // The model's species of a basic ion (0 when the model does not list it).
+  int BasicIonSpecies(const DatabaseRecord& rec, const DatabaseEntry& e) {
+    const int X = rec.Number;
+    const int species = x_.Find(e.EntryName);
+    // Entry 1 is the hydrogen ion, the model's component 1: the calculation takes its
+    // activity from the pH and gives its concentration back. Any other entry naming
+    // component 1, or entry 1 naming another species, would overwrite a species with
+    // a value computed for something else.
+    if (X != HydrogenEntry && species == 1)
+      Fail(rec, "entry " + std::to_string(X) + " (" + e.EntryName +
+           ") names the model's first component, the hydrogen ion, which is entry 1.");
+    if (X == HydrogenEntry && species > 1)
+      Fail(rec, "entry 1, the hydrogen ion, names " + e.EntryName +
+           ", which is not the model's first component " + x_.Row(1).S.Name + ".");
+    return species;
+  }
+
+  // A database complex as a species of its ingredients' components; its number.
+  int AddComplex(const DatabaseRecord& rec, const DatabaseEntry& e) {
+    Species sp;
+    sp.Name = e.EntryName;
+    sp.K = SingleConstant(PowerOfTen(static_cast<double>(e.EntryLogK)));
+    sp.Enthalpy = e.EntryEnthalpy;
+    sp.TempCorrect = 0;
+    sp.SpeciesType = SpeciesAqueous;
+    sp.ActivityMethod = ActDebyeHuckel;
+    sp.Charge = static_cast<float>(e.EntryCharge);
+    sp.OrganicComputed = true;
+    // The ingredients' coefficients for those that are components of the model
+    // (an ion such as OH that the model does not list adds none).
+    std::array<int, 4> comp{};
+    for (int n = 1; n <= 3; ++n)
+      if (e.Ingredient[n] != 0) comp[n] = IngredientComponent(rec, e, n);
+    SpeciesRow& row = x_.Add(sp, rec.Line);
+    for (int n = 1; n <= 3; ++n)
+      if (comp[n] != 0) {
+        row.React[comp[n]] += e.IngredientCoef[n];
+        row.Bal[comp[n]] += e.IngredientCoef[n];
+      }
+    return x_.Count();
+  }
+
+  // The sixteen species of e bound to the humic and fulvic sites.
+  void AddMetalSiteSpecies(const DatabaseRecord& rec, const DatabaseEntry& e) {
+    // The metal's components: the entry itself when it is a component, else the
+    // components of its ingredients.
+    std::array<int, 4> metal{};
+    const int self = x_.Find(e.EntryName);
+    if (self < nComp_) {
+      metal[1] = self;
+    } else {
+      for (int n = 1; n <= 3; ++n)
+        if (e.Ingredient[n] != 0) metal[n] = IngredientComponent(rec, e, n);
+    }
+    for (int t = 0; t < OrganicSiteCount; ++t) {
+      Species sp;
+      sp.Name = std::string(OrganicSiteNames[t], 3) + "-" + e.EntryName;
+      sp.K = SingleConstant(PowerOfTen(-static_cast<double>(t < 8 ? e.PKMHumic : e.PKMFulvic)));
+      sp.SpeciesType = SpeciesAqueous;
+      sp.ActivityMethod = ActDonnan;
+      sp.TempCorrect = 0;
+      sp.Enthalpy = e.EntryEnthalpy;
+      sp.Charge = static_cast<float>(e.EntryCharge);
+      SpeciesRow& row = x_.Add(sp, rec.Line);
+      row.React[fileComp_ + 1 + t] = row.Bal[fileComp_ + 1 + t] = 1.0f;
+      row.React[1] = row.Bal[1] = -1.0f;
+      for (int n = 1; n <= 3; ++n)
+        if (metal[n] != 0) {
+          row.React[metal[n]] += 1.0f;
+          row.Bal[metal[n]] += 1.0f;
+        }
+    }
+  }
+
+  const ChemicalModel& f_;
+  const DatabaseContents& db_;
+  const std::string& dbName_;
+  const int fileComp_;
+  const int nComp_;
+  Expansion x_;
+  OrganicDatabase org_;
+  std::vector<bool> present_;
+};
+
+}  // namespace
+
+SolveResult AddOrganicModel(const ChemicalModel& f, const DatabaseContents& db,
+                            const std::string& dbName, ChemicalModel& out) {
+  try {
+    OrganicModelBuilder builder(f, db, dbName);
+    builder.AddComponentsAndFileSpecies();
+    builder.AddDeprotonatedSites();
+    builder.AddDatabaseEntries();
+    out = builder.Assemble();
     return SolveResult::Ok();
   } catch (const LoadError& e) {
     return SolveResult::Fail(e.what());
