@@ -246,17 +246,21 @@ SolveResult AccumulateDonnan(OrganicState& org, int e,
 
 }  // namespace
 
-SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
-  OrganicIndex& ix = org.Index;
-  if (ix.Model == &model) return SolveResult::Ok();
-  ix = OrganicIndex{};
-  const auto& entries = model.Organic.Entries;
+namespace {
 
+using DatabaseEntries = std::vector<DatabaseEntry>;
+
+// Entries that take part in the calculation (live): hydrogen, hydroxide, the ion of
+// every component that names a database entry (its activity and total transferred in,
+// its concentration out), and every complex whose ingredients are live. A complex may
+// be an ingredient, so the marking repeats until no further complex turns live. Also
+// each recorded entry's charge. Fails on an ingredient number outside the database.
+SolveResult MarkLiveEntries(const ChemicalModel& model, OrganicIndex& ix, std::vector<char>& live) {
+  const DatabaseEntries& entries = model.Organic.Entries;
   ix.Charge.assign(MaxEntries + 1, 0);
   for (int i = 1; i <= MaxEntries; ++i)
     if (entries[i].Recorded) ix.Charge[i] = entries[i].EntryCharge;
 
-  std::vector<char> live(MaxEntries + 1, 0);
   live[HydrogenEntry] = live[HydroxideEntry] = 1;
   const int nComp = std::min<int>(model.NComp, static_cast<int>(model.EntryOfComp.size()) - 1);
   for (int j = 2; j <= nComp; ++j) {
@@ -266,8 +270,6 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
     live[i] = 1;
   }
 
-  // Complexes form from live ingredients. An ingredient may itself be a complex, so
-  // repeat until no further complex turns live.
   for (int i = FirstComplexEntry; i <= MaxEntries; ++i) {
     const DatabaseEntry& d = entries[i];
     if (d.IngredientCoef[1] == 0) continue;
@@ -289,6 +291,13 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
     }
   }
 
+  return SolveResult::Ok();
+}
+
+// Each live complex's formation from its ingredients, and the basic ions whose log
+// activities those formations use.
+void IndexComplexes(const DatabaseEntries& entries, const std::vector<char>& live,
+                    OrganicIndex& ix) {
   std::vector<char> logIon(MaxEntries + 1, 0);
   for (int i = FirstComplexEntry; i <= MaxEntries; ++i) {
     const DatabaseEntry& d = entries[i];
@@ -307,6 +316,12 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
   for (int i = 1; i < FirstComplexEntry; ++i)
     if (logIon[i]) ix.LogIons.push_back(i);
 
+}
+
+// The live entries (their charges within MaxCharge), the ones binding to the humic
+// sites and the charges among those.
+SolveResult IndexLiveEntries(const DatabaseEntries& entries, const std::vector<char>& live,
+                             OrganicIndex& ix) {
   for (int i = 1; i <= MaxEntries; ++i) {
     if (!live[i]) continue;
     if (std::abs(ix.Charge[i]) > MaxCharge)
@@ -320,6 +335,13 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
       ix.BindingCharges.push_back(ix.Charge[i]);
   }
 
+  return SolveResult::Ok();
+}
+
+// Per basic ion with a total of its own (cations 2..50, anions 52..100): the live
+// entries that hold it and how many times, the terms of its computed total.
+void IndexIonTotals(const DatabaseEntries& entries, const std::vector<char>& live,
+                    OrganicIndex& ix) {
   for (int c = FirstPositiveIon; c <= LastNegativeIon; ++c) {
     if (c > LastPositiveIon && c < FirstNegativeIon) continue;
     if (!entries[c].Recorded && !live[c]) continue;
@@ -333,6 +355,12 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
   }
   ix.TermStart.push_back(static_cast<int>(ix.Terms.size()));
 
+}
+
+// The species each entry's concentration goes back to, the charge table, the humic
+// radii and the working tables sized for the binders.
+void SizeWorkingTables(const ChemicalModel& model, OrganicIndex& ix) {
+  const DatabaseEntries& entries = model.Organic.Entries;
   for (int i = 1; i <= MaxEntries; ++i) {
     const int s = entries[i].ModelSpecies;
     if (entries[i].Recorded && s >= 1 && s <= model.NSpecies) ix.Outputs.emplace_back(i, s);
@@ -356,6 +384,21 @@ SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
   ix.BinderMonoFactor.assign(nb, 0.0);
   ix.BinderBound.assign(nb, 0.0);
   ix.BinderK.assign(nb, nullptr);
+}
+
+}  // namespace
+
+SolveResult PrepareOrganicIndex(const ChemicalModel& model, OrganicState& org) {
+  OrganicIndex& ix = org.Index;
+  if (ix.Model == &model) return SolveResult::Ok();
+  ix = OrganicIndex{};
+  const DatabaseEntries& entries = model.Organic.Entries;
+  std::vector<char> live(MaxEntries + 1, 0);
+  if (SolveResult r = MarkLiveEntries(model, ix, live); r.failed) return r;
+  IndexComplexes(entries, live, ix);
+  if (SolveResult r = IndexLiveEntries(entries, live, ix); r.failed) return r;
+  IndexIonTotals(entries, live, ix);
+  SizeWorkingTables(model, ix);
   ix.Model = &model;
   return SolveResult::Ok();
 }
