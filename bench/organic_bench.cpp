@@ -35,10 +35,18 @@ Setup Load(double docMgC) {
   const struct {
     const char* name;
     double total;
-  } water[] = {{"H", std::pow(10.0, -7.5)}, {"Cu", 7.9e-7},     {"DOC", 0.002 * docMgC},
-               {"Ca", 3.485e-4},             {"Mg", 4.985e-4},   {"Na", 1.1428e-3},
-               {"K", 5.37e-5},               {"SO4", 8.47e-4},   {"Cl", 5.37e-5},
-               {"CO3", 1.1428e-3},           {"S", 1e-9},        {"Gill", 1.78e-5}};
+  } water[] = {{"H", std::pow(10.0, -7.5)},
+               {"Cu", 7.9e-7},
+               {"DOC", 0.002 * docMgC},
+               {"Ca", 3.485e-4},
+               {"Mg", 4.985e-4},
+               {"Na", 1.1428e-3},
+               {"K", 5.37e-5},
+               {"SO4", 8.47e-4},
+               {"Cl", 5.37e-5},
+               {"CO3", 1.1428e-3},
+               {"S", 1e-9},
+               {"Gill", 1.78e-5}};
   for (const auto& w : water) {
     const int j = FindSpecies(s.model, w.name);
     if (j == 0) continue;

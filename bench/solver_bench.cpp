@@ -38,10 +38,18 @@ Sample& LoadSample() {
     const struct {
       const char* name;
       double value;
-    } inputs[] = {{"H", std::pow(10.0, -7.5)}, {"Cu", 1e-7},         {"DOC", 0.002 * 2.0},
-                  {"Ca", 3.485e-4},            {"Mg", 4.985e-4},     {"Na", 1.1428e-3},
-                  {"K", 5.37e-5},              {"SO4", 8.47e-4},     {"Cl", 5.37e-5},
-                  {"CO3", 1.1428e-3},          {"S", 1e-9},          {"Gill", GillSiteTotal}};
+    } inputs[] = {{"H", std::pow(10.0, -7.5)},
+                  {"Cu", 1e-7},
+                  {"DOC", 0.002 * 2.0},
+                  {"Ca", 3.485e-4},
+                  {"Mg", 4.985e-4},
+                  {"Na", 1.1428e-3},
+                  {"K", 5.37e-5},
+                  {"SO4", 8.47e-4},
+                  {"Cl", 5.37e-5},
+                  {"CO3", 1.1428e-3},
+                  {"S", 1e-9},
+                  {"Gill", GillSiteTotal}};
     for (const auto& in : inputs) x.totals[FindSpecies(m, in.name)] = in.value;
     for (int c = m.FileComp + 1; c <= m.FileComp + OrganicSiteCount; ++c) x.totals[c] = 1e-4;
     x.state.ObservationTemp = 293.0f;
@@ -53,7 +61,8 @@ Sample& LoadSample() {
 }
 
 void StartObservation(Sample& s) {
-  for (int c = 1; c <= s.model.NComp; ++c) s.state.CompTotal[c] = s.state.SpeciesConc[c] = s.totals[c];
+  for (int c = 1; c <= s.model.NComp; ++c)
+    s.state.CompTotal[c] = s.state.SpeciesConc[c] = s.totals[c];
 }
 
 // The Newton part: the organic binding values of a first solve stay in place; each timed

@@ -160,8 +160,8 @@ struct HumicParams {
   float DeltaPKA = 0.0f, DeltaPKB = 0.0f;
   float ElectroP = 0.0f;
   float BidentateFraction = 0.0f;
-  float Radius = 0.0f;    // m
-  float MolWeight = 0.0f; // g/mol
+  float Radius = 0.0f;     // m
+  float MolWeight = 0.0f;  // g/mol
 };
 
 struct DatabaseEntry {
@@ -197,19 +197,29 @@ struct OrganicDatabase {
 
 // The twelve bidentate pairs of monodentate sites, in pair order.
 inline constexpr std::array<std::array<int, 2>, 12> BidentatePairs{{
-    {1, 2}, {1, 4}, {1, 6}, {1, 8}, {2, 3}, {2, 5},
-    {2, 7}, {3, 4}, {3, 6}, {3, 8}, {4, 5}, {4, 7},
+    {1, 2},
+    {1, 4},
+    {1, 6},
+    {1, 8},
+    {2, 3},
+    {2, 5},
+    {2, 7},
+    {3, 4},
+    {3, 6},
+    {3, 8},
+    {4, 5},
+    {4, 7},
 }};
 
 // Reactions after the phase transformation and the solver's component bookkeeping.
 // Rebuilt by TransformForPhases / BuildComponentOrder at load and whenever the phase
 // assemblage changes.
 struct Transform {
-  std::vector<float> KT;              // per species: K at the observation temperature
-  std::vector<float> KTrans;          // per species: after the phase transformation
-  Table2<float> MassActionCoef;       // (component, species)
-  Table2<float> MassBalanceCoef;      // (component, species)
-  std::vector<int> CompOrder;         // positions 1..NComp
+  std::vector<float> KT;          // per species: K at the observation temperature
+  std::vector<float> KTrans;      // per species: after the phase transformation
+  Table2<float> MassActionCoef;   // (component, species)
+  Table2<float> MassBalanceCoef;  // (component, species)
+  std::vector<int> CompOrder;     // positions 1..NComp
   int NBalance = 0;
   int NActive = 0;
   std::vector<std::vector<int>> SpeciesOfComp;   // per position 1..NActive
@@ -228,8 +238,8 @@ struct Transform {
 struct RunSettings {
   std::string Title;
   std::string Label;
-  std::array<double, 17> Values{};  // numeric settings by number 1..16
-  int SimulationType = 0;           // setting 5
+  std::array<double, 17> Values{};    // numeric settings by number 1..16
+  int SimulationType = 0;             // setting 5
   float ConvergenceCriterion = 0.0f;  // setting 8
   int MaxIter = DefaultMaxIter;       // setting 9
 };
@@ -242,15 +252,15 @@ struct ChemicalModel {
   int FileComp = 0;  // components listed in the parameter file (before the organic sites)
 
   std::vector<Species> SpeciesTable;  // [1..NSpecies]: the components, then the other species
-  Table2<float> ReactionCoef;        // (species, component)
-  Table2<float> BalanceCoef;         // (species, component)
-  std::vector<Phase> Phases;         // [1..NPhases]
-  std::vector<LinkedList> Lists;     // [1..NLists]
+  Table2<float> ReactionCoef;         // (species, component)
+  Table2<float> BalanceCoef;          // (species, component)
+  std::vector<Phase> Phases;          // [1..NPhases]
+  std::vector<LinkedList> Lists;      // [1..NLists]
   RunSettings Settings;
 
   // Keyword entries of the parameter file.
   std::string MetalName, GillName, DOCName, ThermoFile;
-  std::string ThermoPath;  // the organic binding database as found and read
+  std::string ThermoPath;                 // the organic binding database as found and read
   std::vector<GillMetalEntry> GillMetal;  // in file order, at most MaxGillMetal
   float CriticalAccumulation = 0.0f;      // nmol/g wet
 

@@ -122,7 +122,8 @@ double PowerOfTen(double exponent) { return std::pow(10.0, exponent); }
 // metal sites only document the species (the organic calculation works from the
 // database's log K and pK values), so one beyond the range is held at the largest single.
 float SingleConstant(double k) {
-  return k > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max() : static_cast<float>(k);
+  return k > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max()
+                                               : static_cast<float>(k);
 }
 
 // Working copy of the expanded model's species: fields and coefficients per component.
@@ -182,7 +183,8 @@ float SitePK(const HumicParams& h, int k) {
   }
 }
 
-SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, DatabaseContents& db) {
+SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName,
+                                DatabaseContents& db) {
   try {
     FieldReader r(in, fileName);
     DatabaseContents out;
@@ -214,13 +216,13 @@ SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, D
       for (int n = 1; n <= 3; ++n) {
         const int ingredient = r.Integer("ingredient " + std::to_string(n) + of);
         if (ingredient < 0 || ingredient > MaxEntries)
-          r.Fail("ingredient " + std::to_string(n) + of + " is entry " + std::to_string(ingredient) +
-                 ", outside 0 to " + std::to_string(MaxEntries) + ".");
+          r.Fail("ingredient " + std::to_string(n) + of + " is entry " +
+                 std::to_string(ingredient) + ", outside 0 to " + std::to_string(MaxEntries) + ".");
         e.Ingredient[n] = static_cast<int16_t>(ingredient);
       }
       for (int n = 1; n <= 3; ++n)
-        e.IngredientCoef[n] =
-            static_cast<int16_t>(r.Integer("the coefficient of ingredient " + std::to_string(n) + of));
+        e.IngredientCoef[n] = static_cast<int16_t>(
+            r.Integer("the coefficient of ingredient " + std::to_string(n) + of));
       e.EntryLogK = r.Single("log K" + of);
       e.EntryEnthalpy = r.Single("the enthalpy" + of);
       e.PKMHumic = r.Single("the humic acid pK" + of);
@@ -244,7 +246,11 @@ namespace {
 class OrganicModelBuilder {
  public:
   OrganicModelBuilder(const ChemicalModel& f, const DatabaseContents& db, const std::string& dbName)
-      : f_(f), db_(db), dbName_(dbName), fileComp_(f.NComp), nComp_(f.NComp + OrganicSiteCount),
+      : f_(f),
+        db_(db),
+        dbName_(dbName),
+        fileComp_(f.NComp),
+        nComp_(f.NComp + OrganicSiteCount),
         x_(dbName, f.NComp + OrganicSiteCount) {}
 
   // The file's components, the sixteen proton-binding site components, then the file's
@@ -390,10 +396,10 @@ class OrganicModelBuilder {
     // a value computed for something else.
     if (X != HydrogenEntry && species == 1)
       Fail(rec, "entry " + std::to_string(X) + " (" + e.EntryName +
-           ") names the model's first component, the hydrogen ion, which is entry 1.");
+                    ") names the model's first component, the hydrogen ion, which is entry 1.");
     if (X == HydrogenEntry && species > 1)
       Fail(rec, "entry 1, the hydrogen ion, names " + e.EntryName +
-           ", which is not the model's first component " + x_.Row(1).S.Name + ".");
+                    ", which is not the model's first component " + x_.Row(1).S.Name + ".");
     return species;
   }
 
@@ -486,7 +492,8 @@ void BuildBindingTables(OrganicDatabase& db) {
     for (int k = 1; k <= 8; ++k) {
       db.ProtonK[e][k] = PowerOfTen(-static_cast<double>(SitePK(h, k)));
       db.MonoDensity[e][k] = static_cast<double>(h.SiteContent) *
-                             (1.0 - static_cast<double>(h.BidentateFraction)) / (k <= 4 ? 4.0 : 8.0);
+                             (1.0 - static_cast<double>(h.BidentateFraction)) /
+                             (k <= 4 ? 4.0 : 8.0);
     }
     for (int j = 1; j <= 12; ++j)
       db.BiDensity[e][j] =

@@ -38,7 +38,8 @@ struct DatabaseContents {
 };
 
 // Reads the database; fileName names it in messages.
-SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName, DatabaseContents& db);
+SolveResult ReadOrganicDatabase(std::istream& in, const std::string& fileName,
+                                DatabaseContents& db);
 
 // Builds out from fileModel (a model of the parameter file's own contents, see
 // ReadParameterFile): inserts the site components after the file's components (file

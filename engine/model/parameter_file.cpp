@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -42,7 +42,8 @@ void ReadCoefficient(FieldReader& r, std::string_view what, float& reaction, flo
     ok = ParseDecimalNumber(TrimField(std::string_view(text).substr(0, colon)), a) &&
          ParseDecimalNumber(TrimField(std::string_view(text).substr(colon + 1)), b);
   }
-  if (!ok) r.Fail("expected a coefficient for " + std::string(what) + ", found " + Quoted(text) + ".");
+  if (!ok)
+    r.Fail("expected a coefficient for " + std::string(what) + ", found " + Quoted(text) + ".");
   reaction = static_cast<float>(a);
   balance = static_cast<float>(b);
 }
@@ -89,9 +90,9 @@ void CheckName(const FieldReader& r, const ChemicalModel& m, int s, const char* 
   if (sp.Name.empty()) r.Fail(std::string(kind) + " " + std::to_string(s) + " has no name.");
   for (int t = 1; t < s; ++t)
     if (m.SpeciesTable[t].Name == sp.Name)
-      r.Fail("the name " + sp.Name + " is used twice: by the " + kind + " of this line and by the " +
-             (t <= m.NComp ? "component" : "species") + " of line " + std::to_string(m.SpeciesTable[t].Line) +
-             ".");
+      r.Fail("the name " + sp.Name + " is used twice: by the " + kind +
+             " of this line and by the " + (t <= m.NComp ? "component" : "species") + " of line " +
+             std::to_string(m.SpeciesTable[t].Line) + ".");
 }
 
 void CheckActivityMethod(const FieldReader& r, const Species& sp, const char* kind) {
@@ -142,7 +143,8 @@ void ReadSpecies(FieldReader& r, ChemicalModel& m) {
       r.Fail("species " + sp.Name + " has the type code " + std::to_string(code) +
              "; its tens digit must be 0 (aqueous) or 1 (surface).");
     sp.SpeciesType = static_cast<int16_t>(code / 10);
-    sp.ActivityMethod = static_cast<int16_t>(r.Integer(SpeciesWhat("the activity method", sp.Name)));
+    sp.ActivityMethod =
+        static_cast<int16_t>(r.Integer(SpeciesWhat("the activity method", sp.Name)));
     sp.TempCorrect = static_cast<int16_t>(r.Integer(SpeciesWhat("the temperature flag", sp.Name)));
     sp.ReservedFlag = static_cast<int16_t>(r.Integer(SpeciesWhat("the reserved flag", sp.Name)));
     for (int c = 1; c <= m.NComp; ++c)
@@ -159,8 +161,10 @@ void ReadSpecies(FieldReader& r, ChemicalModel& m) {
     CheckActivityMethod(r, sp, "species");
     // The temperature correction divides by the reference temperature (in K).
     if (sp.TempCorrect != 0 && !(sp.RefTemp > 0.0f))
-      r.Fail("species " + sp.Name + " is corrected for temperature but has the reference "
-             "temperature " + TrimmedNumber(sp.RefTemp) + " K; it must be above 0 K.");
+      r.Fail("species " + sp.Name +
+             " is corrected for temperature but has the reference "
+             "temperature " +
+             TrimmedNumber(sp.RefTemp) + " K; it must be above 0 K.");
   }
 }
 
@@ -229,7 +233,8 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
   std::string line;
   for (;;) {
     if (!r.NextLine(line))
-      r.FailAtEnd(counted < 16 ? "setting " + std::to_string(counted + 1) : "the [END] keyword line");
+      r.FailAtEnd(counted < 16 ? "setting " + std::to_string(counted + 1)
+                               : "the [END] keyword line");
     if (!IsCountedLine(line)) continue;
     ++counted;
     if (counted <= 16) {
@@ -297,8 +302,7 @@ void ReadSettingsAndKeywords(FieldReader& r, ChemicalModel& m) {
         r.Fail("expected a number for the critical accumulation, found " + Quoted(value) + ".");
       m.CriticalAccumulation = static_cast<float>(critical);
       if (critical < 0.0)
-        r.Fail("the critical accumulation " + TrimmedNumber(critical) +
-               " nmol/g wet is negative.");
+        r.Fail("the critical accumulation " + TrimmedNumber(critical) + " nmol/g wet is negative.");
     } else if (label == "Gill-Metal") {
       if (static_cast<int>(m.GillMetal.size()) >= MaxGillMetal)
         r.Fail("more than " + std::to_string(MaxGillMetal) + " Gill-Metal entries.");
@@ -432,7 +436,8 @@ SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, Che
   for (int s = 1; s <= m.NSpecies; ++s) m.Transformed.KT[s] = m.SpeciesTable[s].K;
   TransformForPhases(m);
 
-  for (int c = 1; c <= m.NComp; ++c) m.EntryOfComp[c] = FindEntry(m.Organic, m.SpeciesTable[c].Name);
+  for (int c = 1; c <= m.NComp; ++c)
+    m.EntryOfComp[c] = FindEntry(m.Organic, m.SpeciesTable[c].Name);
   FindSpecialSpecies(m);
   m.ThermoPath = dbPath;
 

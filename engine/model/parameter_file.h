@@ -12,7 +12,8 @@ namespace vesk {
 
 // Messages of the load, word for word.
 inline constexpr std::string_view MsgNotParameterFile = " is not a TALVEN/COLUMN data file.";
-inline constexpr std::string_view MsgTooManyComponents = "Number of components is greater than maximum.";
+inline constexpr std::string_view MsgTooManyComponents =
+    "Number of components is greater than maximum.";
 inline constexpr std::string_view MsgTooManySpecies = "Number of species is greater than maximum.";
 inline constexpr std::string_view MsgTooManyPhases = "Number of phases is greater than maximum.";
 inline constexpr std::string_view MsgTooManyLists = "Number of lists is greater than maximum.";

@@ -123,12 +123,13 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
     }
 
   // Amounts: a phase goes after every phase that uses its controlling component.
-  const bool amountOk = CyclePlace(nPhases, tr.AmountOrder, [&](int p, const std::vector<bool>& placed) {
-    const int c = ph[p].ControlComp;
-    for (int q = 1; q <= nPhases; ++q)
-      if (q != p && !placed[q] && c != 0 && ph[q].Coef[c] != 0.0f) return false;
-    return true;
-  });
+  const bool amountOk =
+      CyclePlace(nPhases, tr.AmountOrder, [&](int p, const std::vector<bool>& placed) {
+        const int c = ph[p].ControlComp;
+        for (int q = 1; q <= nPhases; ++q)
+          if (q != p && !placed[q] && c != 0 && ph[q].Coef[c] != 0.0f) return false;
+        return true;
+      });
   // Transformation: a phase goes after the phases controlling its other components.
   const bool transformOk =
       CyclePlace(nPhases, tr.TransformOrder, [&](int p, const std::vector<bool>& placed) {
@@ -205,8 +206,7 @@ void TransformForPhases(ChemicalModel& model) {
           mb = 0.0f;
         }
       }
-      const double factor =
-          std::pow(static_cast<double>(ph[p].TK), static_cast<double>(v / pivot));
+      const double factor = std::pow(static_cast<double>(ph[p].TK), static_cast<double>(v / pivot));
       tr.PhaseKFactor(t, s) = factor;
       tr.KTrans[s] = static_cast<float>(static_cast<double>(tr.KTrans[s]) * factor);
     }
@@ -228,15 +228,16 @@ void TransformForPhases(ChemicalModel& model) {
       tr.MassActionCoef(k, j) = -ph[p].TCoef[k];
       tr.MassBalanceCoef(k, j) = -ph[p].TCoef[k];
     }
-    tr.KTrans[j] = static_cast<float>(std::pow(static_cast<double>(ph[p].TK),
-                                               1.0 / static_cast<double>(ph[p].TCoef[j])));
+    tr.KTrans[j] = static_cast<float>(
+        std::pow(static_cast<double>(ph[p].TK), 1.0 / static_cast<double>(ph[p].TCoef[j])));
   }
 
   BuildComponentOrder(model);
 
   tr.BuiltFor.resize(static_cast<size_t>(model.NPhases + nComp));
   for (int p = 1; p <= model.NPhases; ++p) tr.BuiltFor[p - 1] = ph[p].Status;
-  for (int c = 1; c <= nComp; ++c) tr.BuiltFor[model.NPhases + c - 1] = model.SpeciesTable[c].CompType;
+  for (int c = 1; c <= nComp; ++c)
+    tr.BuiltFor[model.NPhases + c - 1] = model.SpeciesTable[c].CompType;
 }
 
 void RefreshTransform(ChemicalModel& model) {

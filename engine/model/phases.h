@@ -8,7 +8,8 @@
 
 namespace vesk {
 
-inline constexpr std::string_view MsgGibbsViolation = "Gibbs phase rule violation in list of phases.";
+inline constexpr std::string_view MsgGibbsViolation =
+    "Gibbs phase rule violation in list of phases.";
 // Three sentences joined without a separator between them, as users of the engine know
 // the message.
 inline constexpr std::string_view MsgPhasesMutual =
@@ -20,8 +21,8 @@ inline constexpr std::string_view MsgPhasesMutual =
 // Called once at load when the model has phases.
 SolveResult AssignPhaseControl(ChemicalModel& model);
 
-// Rewrites the reactions and constants (model.Transformed, from model.Transformed.KT) for the present
-// phases, then rebuilds the component order. Called at load and whenever the phase
+// Rewrites the reactions and constants (model.Transformed, from model.Transformed.KT) for the
+// present phases, then rebuilds the component order. Called at load and whenever the phase
 // assemblage changes.
 void TransformForPhases(ChemicalModel& model);
 

@@ -1,7 +1,5 @@
 #include "engine/run/console.h"
 
-#include "engine/run/formats.h"
-
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+
+#include "engine/run/formats.h"
 
 namespace vesk {
 
@@ -112,7 +112,9 @@ TerminalConsole::~TerminalConsole() {
 
 bool TerminalConsole::EscapePressed() {
   if (!keyboard_) return false;
-  struct pollfd fd{STDIN_FILENO, POLLIN, 0};
+  struct pollfd fd {
+    STDIN_FILENO, POLLIN, 0
+  };
   bool escape = false;
   while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
     char keys[64];

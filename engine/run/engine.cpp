@@ -73,9 +73,9 @@ class Progress : public SolveObserver, public SearchObserver, public DerivativeO
   void OnDerivativePass(int component) override {
     if (ctx_.options.Quiet) return;
     console_.MoveTo(DerivativeRow, ProgressColumn);
-    const std::string label =
-        component == 0 ? std::string()
-                       : "d[LC50] / d[" + ctx_.model.SpeciesTable[component].Name + "]";
+    const std::string label = component == 0
+                                  ? std::string()
+                                  : "d[LC50] / d[" + ctx_.model.SpeciesTable[component].Name + "]";
     console_.Print(PadTo(label, std::max(label.size(), size_t{DerivativeLabelWidth})));
   }
 
@@ -127,8 +127,9 @@ bool CloseWritten(std::ofstream& file, const std::string& name, Console& console
 // The files a run reads and the files it writes (result files, run log, "elapsed")
 // must be different files, whatever their names: a result file named like the input
 // file, or a link to it, would destroy the input. Checked before anything is written.
-SolveResult CheckOutputsSpareInputs(const RunOptions& opt, const ChemicalModel& model,
-                                    const std::vector<std::pair<std::string, std::string>>& outputs) {
+SolveResult CheckOutputsSpareInputs(
+    const RunOptions& opt, const ChemicalModel& model,
+    const std::vector<std::pair<std::string, std::string>>& outputs) {
   namespace fs = std::filesystem;
   const std::pair<const char*, std::string> inputs[] = {
       {"the parameter file ", opt.ParameterFileName},
@@ -161,8 +162,8 @@ std::string ModelFault(const ChemicalModel& model, const SolverState& state,
     if (!finite(c)) return {};
   for (int s = model.NComp + 1; s <= model.NSpecies; ++s) {
     if (finite(s) || model.SpeciesTable[s].Line == 0) continue;
-    return "Parameter file " + parameterFileName + ", line " + std::to_string(model.SpeciesTable[s].Line) +
-           ": species " + model.SpeciesTable[s].Name +
+    return "Parameter file " + parameterFileName + ", line " +
+           std::to_string(model.SpeciesTable[s].Line) + ": species " + model.SpeciesTable[s].Name +
            " has no finite concentration although every component has one; its log K or "
            "coefficients give a species no water can hold.";
   }
@@ -218,8 +219,7 @@ std::string FileStem(std::string_view fileName) {
 
 std::string RunHeader(const RunOptions& options, std::string_view argTail) {
   return std::string(VersionText) + ", " + options.ParameterFileName + ", " +
-         options.InputFileName + ", " + UpperCase(TrimField(argTail)) + ", " +
-         options.OptionText;
+         options.InputFileName + ", " + UpperCase(TrimField(argTail)) + ", " + options.OptionText;
 }
 
 SolveResult CheckSpecialSpecies(const ChemicalModel& model, const std::string& parameterFileName) {
@@ -232,8 +232,7 @@ SolveResult CheckSpecialSpecies(const ChemicalModel& model, const std::string& p
   for (const Special& sp : {Special{"[Metal]", model.MetalName, model.MetalComp},
                             Special{"[Gill]", model.GillName, model.GillComp},
                             Special{"[DOC]", model.DOCName, model.DOCComp}}) {
-    if (sp.name.empty())
-      return SolveResult::Fail(where + " has no " + sp.keyword + " entry.");
+    if (sp.name.empty()) return SolveResult::Fail(where + " has no " + sp.keyword + " entry.");
     if (sp.slot == 0)
       return SolveResult::Fail(where + ": the " + sp.keyword + " entry \"" + sp.name +
                                "\" is not a species of the model.");
@@ -372,8 +371,8 @@ bool ComputeObservation(RunContext& ctx, Progress& progress, Console& console, i
 
 // The .sim and .det rows of observation k and, with /D, its derivative passes and .der
 // row. false, with the message shown, when a pass fails or a file cannot be written.
-bool WriteObservationRows(RunContext& ctx, ResultFiles& files, Progress& progress,
-                          Console& console, int k) {
+bool WriteObservationRows(RunContext& ctx, ResultFiles& files, Progress& progress, Console& console,
+                          int k) {
   const ResultRow row{ctx.model, ctx.state, ctx.observation, ctx.obsTotals};
   errno = 0;
   WriteSimRow(files.sim, k, row);
@@ -383,9 +382,8 @@ bool WriteObservationRows(RunContext& ctx, ResultFiles& files, Progress& progres
     return false;
   if (!ctx.options.Derivatives) return true;
 
-  const SearchOutcome passes = DerivativePasses(MakeProblem(ctx, k), ctx.LastLC50,
-                                                ctx.derivativeLC50, &progress, &progress,
-                                                &progress);
+  const SearchOutcome passes = DerivativePasses(
+      MakeProblem(ctx, k), ctx.LastLC50, ctx.derivativeLC50, &progress, &progress, &progress);
   if (passes.result.failed) {
     console.PrintLine(passes.result.message);
     console.PrintLine(ObservationNotComputed(k, ctx.observation));
@@ -423,16 +421,12 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
 
   ParsedCommandLine parsed = ParseCommandLine(argTail, console);
   switch (parsed.outcome) {
-    case ParseOutcome::Usage:
-      return ExitSuccess;
-    case ParseOutcome::Version:
-      PrintFramed(console, parsed.message);
-      return ExitSuccess;
+    case ParseOutcome::Usage: return ExitSuccess;
+    case ParseOutcome::Version: PrintFramed(console, parsed.message); return ExitSuccess;
     case ParseOutcome::Error:
       if (!parsed.message.empty()) PrintFramed(console, parsed.message);
       return ExitFailure;
-    case ParseOutcome::Run:
-      break;
+    case ParseOutcome::Run: break;
   }
   ctx.options = std::move(parsed.options);
 

@@ -167,8 +167,8 @@ std::string PH7(double value) {
     if (ec == std::errc() && end - buf <= 7) return RightAlign(std::string_view(buf, end - buf), 7);
   }
   // Beyond seven integer places: scientific in 7 characters ("1.0E+07", "-1E+07").
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific,
-                                 v > 0 ? 1 : 0);
+  auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, v > 0 ? 1 : 0);
   (void)ec;
   std::string s(buf, end);
   for (char& c : s)

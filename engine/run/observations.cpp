@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/model/text_reader.h"
-#include "engine/run/search.h"
 #include "engine/run/formats.h"
+#include "engine/run/search.h"
 
 namespace vesk {
 
@@ -121,7 +121,8 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
   if (read == LineRead::End) {
     // The count stands on line 1, or on line 20 of a sheet file, however early it ends.
     const int countLine = reader.nativeFormat ? 1 : SheetHeaderLines + 1;
-    return SolveResult::Fail("Input file " + fileName + " ends before its observation count (line " +
+    return SolveResult::Fail("Input file " + fileName +
+                             " ends before its observation count (line " +
                              std::to_string(countLine) + ").");
   }
   if (read != LineRead::Ok) return BadLine(reader, read);
@@ -211,8 +212,8 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
   const int n = static_cast<int>(fields.size());
   auto countFault = [&](std::string first) {
     if (!first.empty()) first += '\n';
-    return SolveResult::Fail(first + FieldCountMessage(reader, n, expected, inputs.size(),
-                                                       options.Expert));
+    return SolveResult::Fail(first +
+                             FieldCountMessage(reader, n, expected, inputs.size(), options.Expert));
   };
   if (CountSeparators(line) > MaxSeparators) return countFault(std::string(MsgTooManyFields));
   if (n < MinFields)
@@ -261,8 +262,7 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
 
   for (size_t i = 0; i < inputs.size(); ++i) {
     const int c = inputs[i];
-    const double v =
-        value(4 + offset + static_cast<int>(i), [&] { return reader.inputNames[i]; });
+    const double v = value(4 + offset + static_cast<int>(i), [&] { return reader.inputNames[i]; });
     if (hasSlot(c)) obsTotals[c] = v;
   }
 
@@ -331,8 +331,7 @@ std::string DescribeObservation(int number, const Observation& obs) {
 }
 
 SolveResult CheckObservationValues(const ObservationReader& reader, const RunOptions& options,
-                                   const ChemicalModel& model, const Observation& obs,
-                                   int number) {
+                                   const ChemicalModel& model, const Observation& obs, int number) {
   const std::vector<std::string>& fields = reader.fields;
   const int n = static_cast<int>(fields.size());
   const int offset = reader.nativeFormat ? 0 : 2;

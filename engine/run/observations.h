@@ -45,7 +45,7 @@ struct ObservationReader {
   std::istream* in = nullptr;
   std::string fileName;  // for messages
   bool nativeFormat = true;
-  long lineNumber = 0;   // lines consumed so far
+  long lineNumber = 0;  // lines consumed so far
   int obsCount = 0;
   int obsRead = 0;
   std::vector<std::string> fields;  // of the last observation line read
@@ -63,14 +63,13 @@ SolveResult OpenObservationFile(std::istream& in, const std::string& fileName,
 
 // Reads the next observation into obs and obsTotals (solver units): slot 1 the hydrogen
 // total 10^-pH, the DOC slot as organic matter in g/L (OrganicMatterPerMgC), the metal
-// slot in mol/L (MetalSearchStart in toxicity mode), the sixteen organic site slots OrganicSiteStart. The gill slot of
-// obsTotals must already hold GillSiteTotal (expert LA50s are scaled by it); obsTotals
-// is grown to NComp + 1 slots if it is shorter. The solver state is the run's to set
-// (SetObservationStart).
-// A file that ends before reader.obsCount observations fails with a message giving how
-// many were read. The line must hold exactly the fields the model reads: the labels (and
-// in a sheet file the flag), temperature, humic acid, one value per InputComponents entry
-// and, in expert mode, the LA50; each value must be a number filling its whole field.
+// slot in mol/L (MetalSearchStart in toxicity mode), the sixteen organic site slots
+// OrganicSiteStart. The gill slot of obsTotals must already hold GillSiteTotal (expert LA50s are
+// scaled by it); obsTotals is grown to NComp + 1 slots if it is shorter. The solver state is the
+// run's to set (SetObservationStart). A file that ends before reader.obsCount observations fails
+// with a message giving how many were read. The line must hold exactly the fields the model reads:
+// the labels (and in a sheet file the flag), temperature, humic acid, one value per InputComponents
+// entry and, in expert mode, the LA50; each value must be a number filling its whole field.
 SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options,
                             const ChemicalModel& model, Observation& obs,
                             std::vector<double>& obsTotals);
@@ -81,7 +80,7 @@ SolveResult ReadObservation(ObservationReader& reader, const RunOptions& options
 inline constexpr double MinPH = 0.0, MaxPH = 14.0;
 inline constexpr double MinTempC = 0.0, MaxTempC = 100.0;
 inline constexpr double MaxConcentration = 10.0;  // mol/L
-inline constexpr double MaxDOC = 1000.0;           // mg C/L
+inline constexpr double MaxDOC = 1000.0;          // mg C/L
 
 // "Observation 17 (\"River A\")", or with a site label (sheet file)
 // "Observation 17 (site \"Upper\", sample \"River A\")"; labels without their quotes
@@ -93,8 +92,7 @@ std::string DescribeObservation(int number, const Observation& obs);
 // concentration 0 or above and within its bound (a metal marked as not given passes),
 // and in expert mode a finite LA50. The message names the file, line and observation.
 SolveResult CheckObservationValues(const ObservationReader& reader, const RunOptions& options,
-                                   const ChemicalModel& model, const Observation& obs,
-                                   int number);
+                                   const ChemicalModel& model, const Observation& obs, int number);
 
 // Fields of a line, separators blank and comma. A double quote starts a quoted field
 // that runs to the next double quote and keeps both quotes; separators inside it belong

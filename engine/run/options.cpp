@@ -1,15 +1,15 @@
 #include "engine/run/options.h"
 
-#include "engine/model/text_reader.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
+
+#include "engine/model/text_reader.h"
 
 namespace vesk {
 namespace {
@@ -185,10 +185,8 @@ ParsedCommandLine ParseCommandLine(std::string_view argTail, Console& console) {
     t.Blank(pos, 2);
     // Everything else on the command line belongs to the script file's name.
     const std::string scriptName = TrimField(t.typed);
-    if (!FileExists(scriptName))
-      return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
-    if (std::string why = UnreadableFile(scriptName, "script file"); !why.empty())
-      return Fail(why);
+    if (!FileExists(scriptName)) return Fail(FileNotFoundStart + scriptName + ScriptNotFoundEnd);
+    if (std::string why = UnreadableFile(scriptName, "script file"); !why.empty()) return Fail(why);
     std::ifstream script(scriptName, std::ios::binary);
     std::string lines[3];
     for (int i = 0; i < 3; ++i) {

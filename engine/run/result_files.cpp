@@ -27,7 +27,9 @@ std::string_view GillMetalName(const ChemicalModel& m, const GillMetalEntry& e) 
   return e.Species > 0 ? NameOf(m, e.Species) : std::string_view(e.Name);
 }
 
-bool IsDonnan(const ChemicalModel& m, int s) { return m.SpeciesTable[s].ActivityMethod == ActDonnan; }
+bool IsDonnan(const ChemicalModel& m, int s) {
+  return m.SpeciesTable[s].ActivityMethod == ActDonnan;
+}
 
 std::string Concat(std::string_view a, std::string_view b) {
   std::string s(a);

@@ -115,7 +115,14 @@ void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& p
       .End();
   line.Text(Dashes()).End();
 
-  line.Text("Component").Tab(15).Text("Species Type").Tab(30).Text("Activity").Tab(45).Text("Site Density").End();
+  line.Text("Component")
+      .Tab(15)
+      .Text("Species Type")
+      .Tab(30)
+      .Text("Activity")
+      .Tab(45)
+      .Text("Site Density")
+      .End();
   for (int c = 1; c <= m.NComp; ++c) {
     const Species& sp = m.SpeciesTable[c];
     line.Text(sp.Name)
@@ -144,9 +151,13 @@ void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& p
       else if (w > 0.0f)
         line.Text(" + ").Text(StrNumber(w)).Text("*").Text(name);
       else if (w < 0.0f)
-        line.Text(" - ").Text(StrNumber(std::fabs(static_cast<double>(w)), 15)).Text("*").Text(name);
+        line.Text(" - ")
+            .Text(StrNumber(std::fabs(static_cast<double>(w)), 15))
+            .Text("*")
+            .Text(name);
     }
-    const float logK = sp.K > 0.0f ? static_cast<float>(std::log10(static_cast<double>(sp.K))) : 0.0f;
+    const float logK =
+        sp.K > 0.0f ? static_cast<float>(std::log10(static_cast<double>(sp.K))) : 0.0f;
     line.Tab(65).Text(StrNumber(logK)).End();
   }
 

@@ -14,7 +14,8 @@ bool WriteRunLog(const std::string& fileName, bool append, const ChemicalModel& 
                  const std::string& parameterFileName);
 
 // The log's lines (CR LF ends) written to out.
-void WriteRunLog(std::ostream& out, const ChemicalModel& model, const std::string& parameterFileName);
+void WriteRunLog(std::ostream& out, const ChemicalModel& model,
+                 const std::string& parameterFileName);
 
 // The classic BASIC number text: up to digits significant digits (7 for a single, 15 for
 // a double), no trailing zeros, no 0 before the point of a magnitude below 1, E notation

@@ -19,9 +19,7 @@ std::string ObservationName(const SearchProblem& p) {
 // nmol/g wet, the unit of the critical accumulation.
 double PerGram(double working, double gillTotal) { return 1e6 * working / gillTotal; }
 
-double FalsePosition(const SearchState& s) {
-  return s.XB + s.EB * (s.XA - s.XB) / (s.EB - s.EA);
-}
+double FalsePosition(const SearchState& s) { return s.XB + s.EB * (s.XA - s.XB) / (s.EB - s.EA); }
 
 // While no bracket is known the trial moves a decade towards the target. The newest
 // trial goes to XA when its error is negative and to XB when it is positive, so the
@@ -89,7 +87,8 @@ double SearchStep(SearchState& s, int algorithm, int iteration, double m, double
 float GillAccumulation(const ChemicalModel& model, const SolverState& state) {
   float sum = 0.0f;
   for (const GillMetalEntry& g : model.GillMetal)
-    if (g.Counted) sum = static_cast<float>(static_cast<double>(sum) + state.SpeciesConc[g.Species]);
+    if (g.Counted)
+      sum = static_cast<float>(static_cast<double>(sum) + state.SpeciesConc[g.Species]);
   return sum;
 }
 
@@ -101,8 +100,8 @@ void LoadTotals(const ChemicalModel& model, const std::vector<double>& obsTotals
   }
 }
 
-SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
-                             SolveObserver* solveObserver, SearchObserver* searchObserver) {
+SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50, SolveObserver* solveObserver,
+                             SearchObserver* searchObserver) {
   SearchOutcome out;
   const ChemicalModel& model = p.model;
   double& metal = p.obsTotals[model.MetalComp];
@@ -115,9 +114,9 @@ SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
   LoadTotals(model, p.obsTotals, p.state);
   if (!p.compute) return out;
   if (!(p.la50 > 0)) {
-    out.result = SolveResult::Fail(ObservationName(p) + ": the LA50 is " +
-                                   Num(PerGram(p.la50, gillTotal)) +
-                                   " nmol/g wet, so there is no LC50 to search for.");
+    out.result =
+        SolveResult::Fail(ObservationName(p) + ": the LA50 is " + Num(PerGram(p.la50, gillTotal)) +
+                          " nmol/g wet, so there is no LC50 to search for.");
     return out;
   }
 
@@ -149,8 +148,8 @@ SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
 }
 
 SearchOutcome DerivativePasses(const SearchProblem& p, double& lastLC50,
-                               std::vector<double>& derivativeLC50,
-                               SolveObserver* solveObserver, SearchObserver* searchObserver,
+                               std::vector<double>& derivativeLC50, SolveObserver* solveObserver,
+                               SearchObserver* searchObserver,
                                DerivativeObserver* derivativeObserver) {
   const ChemicalModel& model = p.model;
   SearchOutcome total;

@@ -81,8 +81,8 @@ void LoadTotals(const ChemicalModel& model, const std::vector<double>& obsTotals
 // Runs the search on p. It starts from lastLC50 (when above 0 and in toxicity mode)
 // and leaves the LC50 in the metal slot of obsTotals and in lastLC50. Fails with the
 // solver's message, or when the target is 0 or the search does not converge.
-SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50,
-                             SolveObserver* solveObserver, SearchObserver* searchObserver);
+SearchOutcome ToxicitySearch(const SearchProblem& p, double& lastLC50, SolveObserver* solveObserver,
+                             SearchObserver* searchObserver);
 
 // The derivative passes after the search of an observation: the search again with each
 // input component (InputComponents, last to first, skipping the metal) raised by 10 %.
@@ -103,8 +103,8 @@ double LC50Derivative(const ChemicalModel& model, const SolverState& state,
                       const std::vector<double>& derivativeLC50, int c);
 
 SearchOutcome DerivativePasses(const SearchProblem& p, double& lastLC50,
-                               std::vector<double>& derivativeLC50,
-                               SolveObserver* solveObserver, SearchObserver* searchObserver,
+                               std::vector<double>& derivativeLC50, SolveObserver* solveObserver,
+                               SearchObserver* searchObserver,
                                DerivativeObserver* derivativeObserver);
 
 }  // namespace vesk

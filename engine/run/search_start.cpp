@@ -17,8 +17,8 @@ struct ReferenceValue {
 
 // Moderately hard synthetic test water, mol/L.
 constexpr ReferenceValue ReferenceIons[] = {
-    {"Ca", 3.485e-4}, {"Mg", 4.985e-4}, {"Na", 1.1428e-3}, {"K", 5.37e-5},
-    {"SO4", 8.47e-4}, {"Cl", 5.37e-5}, {"CO3", 1.1428e-3}, {"S", 1e-9},
+    {"Ca", 3.485e-4}, {"Mg", 4.985e-4}, {"Na", 1.1428e-3},  {"K", 5.37e-5},
+    {"SO4", 8.47e-4}, {"Cl", 5.37e-5},  {"CO3", 1.1428e-3}, {"S", 1e-9},
 };
 constexpr double ReferenceTempC = 20.0;
 constexpr double ReferenceHumicPercent = 10.0;
@@ -66,9 +66,15 @@ double ReferenceWaterLC50(RunContext& ctx) {
   SetObservationStart(obs, totals, ctx.state);
 
   double lc50 = 0.0;
-  const SearchProblem problem{ctx.model,     ctx.state, ctx.org,
-                              totals,        true,      true,
-                              ctx.DefaultLA50, ctx.options.Algorithm, 0,
+  const SearchProblem problem{ctx.model,
+                              ctx.state,
+                              ctx.org,
+                              totals,
+                              true,
+                              true,
+                              ctx.DefaultLA50,
+                              ctx.options.Algorithm,
+                              0,
                               "reference water"};
   if (ToxicitySearch(problem, lc50, nullptr, nullptr).result.failed) return 0.0;
   return lc50;

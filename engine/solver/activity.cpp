@@ -87,8 +87,7 @@ SolveResult ComputeActivityCoefficients(const ChemicalModel& model, SolverState&
     double g = 1.0;
     switch (sp.ActivityMethod) {
       case ActNone:
-      case ActDonnan:
-        break;
+      case ActDonnan: break;
       case ActDavies:
         g = davies.Get(sp.Charge, [&] { return DaviesGamma(sp.Charge, ionicStrength); });
         break;
@@ -106,8 +105,7 @@ SolveResult ComputeActivityCoefficients(const ChemicalModel& model, SolverState&
         g = (sp.ActivityMethod == ActMoleFraction ? 1.0 : sp.Charge) / total[list];
         break;
       }
-      default:
-        return SolveResult::Fail(Compose(UnknownMethodPrefix, sp.Name, {}));
+      default: return SolveResult::Fail(Compose(UnknownMethodPrefix, sp.Name, {}));
     }
     state.Gamma[s] = g;
   }

@@ -148,8 +148,7 @@ void BindToSites(const ChemicalModel& model, OrganicState& org, int e, double lo
     const double density = db.BiDensity[e][j + 1];
     OccupySite(nb, weight, charge, bound, density, weightSum, chargeSum, occupied);
     // A pair free of metal holds two, one or no protons.
-    const double protons =
-        2 * p[k1] * p[k2] + p[k1] * (1 - p[k2]) + p[k2] * (1 - p[k1]);
+    const double protons = 2 * p[k1] * p[k2] + p[k1] * (1 - p[k2]) + p[k2] * (1 - p[k1]);
     humicCharge += density * (chargeSum + (1 - occupied) * protons - 2);
   }
 
@@ -182,11 +181,11 @@ void ComputeDonnanVolume(const ChemicalModel& model, OrganicState& org, int e, d
   const HumicParams& hp = model.Organic.Humic[e];
   const double r = hp.Radius;
   const double debye = DebyeLengthAtUnitStrength / sqrtI;
-  const double perGram = (std::pow(r + debye, 3) - org.Index.RadiusCubed[e]) *
-                         SphereVolumeFactor * Avogadro *
-                         (LitresPerCubicMetre / static_cast<double>(hp.MolWeight));
+  const double perGram = (std::pow(r + debye, 3) - org.Index.RadiusCubed[e]) * SphereVolumeFactor *
+                         Avogadro * (LitresPerCubicMetre / static_cast<double>(hp.MolWeight));
   const double volume = org.OMMass[e] * perGram;
-  const double c = std::abs(org.HumicCharge[e]) * static_cast<double>(model.Organic.DonnanChargeConst);
+  const double c =
+      std::abs(org.HumicCharge[e]) * static_cast<double>(model.Organic.DonnanChargeConst);
   org.DonnanVolume[e] = c * volume / (c + 1);
 }
 
@@ -217,9 +216,8 @@ SolveResult AccumulateDonnan(OrganicState& org, int e,
   for (int pass = 1;; ++pass) {
     if (pass > maxPasses) {
       return SolveResult::Fail(std::string(DonnanLayerText) +
-                               (e == 1 ? HumicAcidText : FulvicAcidText) +
-                               DonnanNoConvergenceText + std::to_string(maxPasses) +
-                               DonnanPassesText + Situation(org));
+                               (e == 1 ? HumicAcidText : FulvicAcidText) + DonnanNoConvergenceText +
+                               std::to_string(maxPasses) + DonnanPassesText + Situation(org));
     }
     ++passes;
     double S = 0.0;
@@ -230,7 +228,8 @@ SolveResult AccumulateDonnan(OrganicState& org, int e,
       S += z * ChargePower(R, m) * c;
     }
     const double err = (q - S) * 2 / (q + S);
-    if (std::isnan(err)) return SolveResult::Fail(std::string(OrganicUndefinedText) + Situation(org));
+    if (std::isnan(err))
+      return SolveResult::Fail(std::string(OrganicUndefinedText) + Situation(org));
     if (err * err < org.OrgTolerance) break;
     R = (R + q * R / S) / 2;
   }
@@ -315,7 +314,6 @@ void IndexComplexes(const DatabaseEntries& entries, const std::vector<char>& liv
   }
   for (int i = 1; i < FirstComplexEntry; ++i)
     if (logIon[i]) ix.LogIons.push_back(i);
-
 }
 
 // The live entries (their charges within MaxCharge), the ones binding to the humic
@@ -354,7 +352,6 @@ void IndexIonTotals(const DatabaseEntries& entries, const std::vector<char>& liv
           ix.Terms.push_back({d, static_cast<double>(entries[d].IngredientCoef[n])});
   }
   ix.TermStart.push_back(static_cast<int>(ix.Terms.size()));
-
 }
 
 // The species each entry's concentration goes back to, the charge table, the humic
@@ -444,8 +441,8 @@ void StartOrganicEvaluation(const ChemicalModel& model, SolverState& state, Orga
   org.LogKw = tempTerm * 2935 - 14;
   for (OrganicComplex& c : ix.Complexes) {
     const DatabaseEntry& d = model.Organic.Entries[c.Entry];
-    c.LogKT = static_cast<double>(d.EntryLogK) +
-              static_cast<double>(d.EntryEnthalpy) * 220 * tempTerm;
+    c.LogKT =
+        static_cast<double>(d.EntryLogK) + static_cast<double>(d.EntryEnthalpy) * 220 * tempTerm;
   }
 }
 
@@ -615,8 +612,8 @@ float TotalOrganicallyBound(const ChemicalModel& model, const SolverState& state
   const std::vector<double>& organic = state.OrganicBound;
   for (int s = 1; s <= model.NSpecies; ++s) {
     const double concentration = static_cast<size_t>(s) < organic.size() ? organic[s] : 0.0;
-    bound = static_cast<float>(bound + static_cast<double>(model.BalanceCoef(s, comp)) *
-                                           concentration);
+    bound =
+        static_cast<float>(bound + static_cast<double>(model.BalanceCoef(s, comp)) * concentration);
   }
   return bound;
 }

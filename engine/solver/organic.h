@@ -57,24 +57,24 @@ struct OrganicTotalTerm {
 // out changes no sum. An OrganicState serves one loaded model: the index is built on the
 // first evaluation and kept while the same model object is passed.
 struct OrganicIndex {
-  const ChemicalModel* Model = nullptr;  // the model the index was built for
-  std::vector<int> Charge;               // per entry 0..MaxEntries
-  std::vector<int> Live;                 // ascending
-  std::vector<int> Binding;              // live entries that bind to the sites
-  std::vector<int> BindingCharges;       // their distinct charges
-  std::vector<int> PositiveIons;         // recorded basic ions 2..50
-  std::vector<int> NegativeIons;         // recorded basic ions 52..100
-  std::vector<OrganicComplex> Complexes; // ascending entry number
-  std::vector<int> LogIons;              // basic-ion ingredients of the complexes
+  const ChemicalModel* Model = nullptr;   // the model the index was built for
+  std::vector<int> Charge;                // per entry 0..MaxEntries
+  std::vector<int> Live;                  // ascending
+  std::vector<int> Binding;               // live entries that bind to the sites
+  std::vector<int> BindingCharges;        // their distinct charges
+  std::vector<int> PositiveIons;          // recorded basic ions 2..50
+  std::vector<int> NegativeIons;          // recorded basic ions 52..100
+  std::vector<OrganicComplex> Complexes;  // ascending entry number
+  std::vector<int> LogIons;               // basic-ion ingredients of the complexes
   // Computed totals: TotalIons[n] sums Terms[TermStart[n] .. TermStart[n+1]).
   std::vector<int> TotalIons;
   std::vector<int> TermStart;
   std::vector<OrganicTotalTerm> Terms;
   std::vector<std::pair<int, int>> Transfers;  // (component, entry)
   std::vector<std::pair<int, int>> Outputs;    // (entry, model species)
-  int MaxLiveCharge = 0;                 // largest |charge| among the live entries
-  std::array<bool, 9> ChargeLive{};      // per charge z = -4..4 at [z + 4]: a live entry has it
-  std::array<double, 3> RadiusCubed{};   // per humic type: molecular radius^3, m^3
+  int MaxLiveCharge = 0;                       // largest |charge| among the live entries
+  std::array<bool, 9> ChargeLive{};     // per charge z = -4..4 at [z + 4]: a live entry has it
+  std::array<double, 3> RadiusCubed{};  // per humic type: molecular radius^3, m^3
   // Scratch per entry, sized once.
   std::vector<double> LogActivity;
   std::vector<double> Amount;
@@ -104,8 +104,8 @@ struct OrganicState {
       std::vector<std::array<double, 3>>(MaxEntries + 1);
   std::vector<std::array<double, 3>> DonnanConc =
       std::vector<std::array<double, 3>>(MaxEntries + 1);
-  std::array<double, 3> OMMass{}, HumicCharge{}, HumicChargeCalc{}, ChargeError{},
-      DonnanFactor{}, DonnanVolume{}, DonnanFraction{};
+  std::array<double, 3> OMMass{}, HumicCharge{}, HumicChargeCalc{}, ChargeError{}, DonnanFactor{},
+      DonnanVolume{}, DonnanFraction{};
   double BulkFraction = 1.0;
   double OrgIonicStrength = 0.0;
   double T = 298.0;

@@ -119,7 +119,8 @@ void Newton::PrepareAssemblage() {
   }
   st_.ChargedSpecies.clear();
   for (int s = 1; s <= m_.NSpecies; ++s)
-    if (m_.SpeciesTable[s].Charge != 0.0f && CountsInSolutionCharge(m_.SpeciesTable[s], st_.CountDonnanInSolutionCharge))
+    if (m_.SpeciesTable[s].Charge != 0.0f &&
+        CountsInSolutionCharge(m_.SpeciesTable[s], st_.CountDonnanInSolutionCharge))
       st_.ChargedSpecies.push_back(s);
 }
 
@@ -277,7 +278,8 @@ void Newton::BuildJacobian() {
         double sum = 0.0;
         for (int k : tr.SpeciesOfComp[j]) {
           const Species& sp = m_.SpeciesTable[k];
-          if (CountsInSolutionCharge(sp, st_.CountDonnanInSolutionCharge)) sum += balance[k] * conc[k] * sp.Charge;
+          if (CountsInSolutionCharge(sp, st_.CountDonnanInSolutionCharge))
+            sum += balance[k] * conc[k] * sp.Charge;
         }
         jac[j] = sum / conc[b];
       }
@@ -348,10 +350,10 @@ SolveResult Newton::Run(bool runOrganic) {
     r = EvaluateResiduals();
     if (r.failed) return r;
 
-    if (observer_ != nullptr) observer_->OnIteration(st_.MaxError, m_.SpeciesTable[st_.WorstComp].Name, n);
+    if (observer_ != nullptr)
+      observer_->OnIteration(st_.MaxError, m_.SpeciesTable[st_.WorstComp].Name, n);
     if (std::fabs(st_.MaxError) < criterion) converged = true;
-    if (observer_ != nullptr && observer_->AbortRequested())
-      return SolveResult::Fail(AbortMessage);
+    if (observer_ != nullptr && observer_->AbortRequested()) return SolveResult::Fail(AbortMessage);
 
     if (converged) {
       CheckPhases(m_, st_, converged);
@@ -371,8 +373,8 @@ SolveResult Newton::Run(bool runOrganic) {
     if (!(c >= 0.0) || std::isinf(c)) {
       char value[32];
       std::snprintf(value, sizeof value, "%g", c);
-      return SolveResult::Fail(std::string(UndefinedConcPrefix) + m_.SpeciesTable[s].Name + " (" + value +
-                               ").");
+      return SolveResult::Fail(std::string(UndefinedConcPrefix) + m_.SpeciesTable[s].Name + " (" +
+                               value + ").");
     }
   }
   Finish(n);

@@ -27,20 +27,20 @@ struct DampingState {
 
 // Values of the current observation that the solver reads and writes.
 struct SolverState {
-  std::vector<double> CompTotal;    // per component 1..NComp
+  std::vector<double> CompTotal;  // per component 1..NComp
   // per species 1..NSpecies. The solve also leaves its figures of the solution here,
   // where the result files take them: the Newton pass count at [0] and, after the
   // species, the charge sum, the ionic strength and the positive and negative charge
   // sums. Read them through the accessors below.
   std::vector<double> SpeciesConc;
-  std::vector<double> Gamma;        // per species
+  std::vector<double> Gamma;  // per species
   // per species: water volume (L) or gill mass (kg wet); all 1 from InitSolverState, and
   // nothing changes them.
   std::vector<float> Quantity;
-  std::vector<double> OrganicBound; // per species
-  std::vector<double> Precipitated; // per phase
-  float ObservationTemp = 298.0f;   // K
-  float HAFraction = 0.0f;          // humic fraction of the organic matter
+  std::vector<double> OrganicBound;  // per species
+  std::vector<double> Precipitated;  // per phase
+  float ObservationTemp = 298.0f;    // K
+  float HAFraction = 0.0f;           // humic fraction of the organic matter
   // Temperature used by the Debye-Huckel coefficients; set by the organic calculation.
   float DebyeHuckelTemp = 298.0f;
 

@@ -38,7 +38,9 @@ struct StandardWater {
 const StandardWater kStandardWaters[] = {
     {"very soft", 6.6, {4.36E-5, 6.23E-5, 1.428E-4, 6.71E-6, 1.059E-4, 6.71E-6, 1.428E-4}},
     {"soft", 7.4, {1.742E-4, 2.492E-4, 5.714E-4, 2.68E-5, 4.235E-4, 2.68E-5, 5.714E-4}},
-    {"moderately hard", 7.6, {3.485E-4, 4.985E-4, 1.1428E-3, 5.37E-5, 8.470E-4, 5.37E-5, 1.1428E-3}},
+    {"moderately hard",
+     7.6,
+     {3.485E-4, 4.985E-4, 1.1428E-3, 5.37E-5, 8.470E-4, 5.37E-5, 1.1428E-3}},
     {"hard", 7.8, {6.970E-4, 9.970E-4, 2.2855E-3, 1.073E-4, 1.6939E-3, 1.073E-4, 2.2855E-3}},
     {"very hard", 8.2, {1.3940E-3, 1.9939E-3, 4.5710E-3, 2.146E-4, 3.3879E-3, 2.146E-4, 4.5710E-3}},
     {"ISO 6341", 7.8, {2.0E-3, 5.0E-4, 7.7E-4, 7.7E-5, 5.0E-4, 4.077E-3, 7.7E-4}},
@@ -95,18 +97,20 @@ int GillMetalCount(const std::string& paramText) {
 
 // Runs the engine (/S script, algorithm 4 as the desktop runs it) on a copy of a shipped parameter
 // file in its own scratch folder.
-EngineRun RunEngine(const std::string& paramFile, const std::vector<Observation>& obs, bool toxicity) {
+EngineRun RunEngine(const std::string& paramFile, const std::vector<Observation>& obs,
+                    bool toxicity) {
   const vesk::test::ScratchFolder scratch("data");
   const fs::path& dir = scratch.Path();
   fs::copy_file(kModelDir / paramFile, dir / "model.dat");
   fs::copy_file(kModelDir / kDatabase, dir / kDatabase);
   {
     std::ofstream in(dir / "waters.txt", std::ios::binary);
-    in << obs.size() << "\r\nLabel, Temp, HA, pH, Metal, DOC, Ca, Mg, Na, K, SO4, Cl, CO3, S\r\n\r\n";
+    in << obs.size()
+       << "\r\nLabel, Temp, HA, pH, Metal, DOC, Ca, Mg, Na, K, SO4, Cl, CO3, S\r\n\r\n";
     for (const auto& o : obs) {
       in << o.label;
-      for (double v : {o.temp, o.ha, o.pH, o.metal, o.doc, o.ions.Ca, o.ions.Mg, o.ions.Na, o.ions.K, o.ions.SO4,
-                       o.ions.Cl, o.ions.DIC, o.sulfide})
+      for (double v : {o.temp, o.ha, o.pH, o.metal, o.doc, o.ions.Ca, o.ions.Mg, o.ions.Na,
+                       o.ions.K, o.ions.SO4, o.ions.Cl, o.ions.DIC, o.sulfide})
         in << ", " << Num(v);
       in << "\r\n";
     }
@@ -159,7 +163,8 @@ struct Pair {
 const Pair kPairs[] = {
     {"Cu_Fathead_Minnow_1_1_01.dat", "Cu", 63.546, 30, "very soft", 1.0, 7.0, 2.0, 20, 21.0},
     {"Cu_Daphnia_Magna_1_1_01.dat", "Cu", 63.546, 30, "moderately hard", 1.0, 7.8, 2.0, 20, 65.0},
-    {"Cu_Ceriodaphnia_Dubia_1_1_01.dat", "Cu", 63.546, 30, "moderately hard", 1.0, 8.3, 0.5, 25, 25.0},
+    {"Cu_Ceriodaphnia_Dubia_1_1_01.dat", "Cu", 63.546, 30, "moderately hard", 1.0, 8.3, 0.5, 25,
+     25.0},
     {"Cu_Daphnia_Pulex_1_1_01.dat", "Cu", 63.546, 30, nullptr, 0, 0, 0, 0, 0},
     {"Ag_Rainbow_Trout_1_1_01.dat", "Ag", 107.868, 35, "soft", 0.61, 7.4, 0.5, 12, 6.5},
     {"Ag_Fathead_Minnow_1_1_01.dat", "Ag", 107.868, 35, "soft", 0.61, 7.4, 0.5, 20, 6.5},
@@ -208,7 +213,8 @@ TEST_P(ShippedPair, ParameterFileNamesItsMetalDatabaseAndAnAchievableLa50) {
 TEST_P(ShippedPair, ComputesAnLc50InEveryStandardWaterAndHardnessProtects) {
   const Pair& p = GetParam();
   std::vector<Observation> obs;
-  for (const auto& w : kStandardWaters) obs.push_back({Label(w.name), 20, 10, w.pH, -999, 2.0, w.ions});
+  for (const auto& w : kStandardWaters)
+    obs.push_back({Label(w.name), 20, 10, w.pH, -999, 2.0, w.ions});
   const EngineRun run = RunEngine(p.file, obs, true);
   ASSERT_EQ(run.rows.size(), obs.size()) << run.console;
   const double critical = ReadCritical(p.file);
@@ -300,7 +306,8 @@ std::map<std::string, double> DetRow(const std::vector<std::string>& det) {
 
 struct ReferenceWater {
   std::string name;
-  std::vector<std::string> fields;  // water, temp_C, pH, Cu, Ag, Cd, Zn, Ca, Mg, Na, K, SO4, Cl, CO3, S
+  std::vector<std::string>
+      fields;  // water, temp_C, pH, Cu, Ag, Cd, Zn, Ca, Mg, Na, K, SO4, Cl, CO3, S
 };
 
 std::vector<ReferenceWater> ReferenceWaters() {
@@ -344,7 +351,8 @@ TEST_P(ReferenceSpeciation, DocFreeSpeciesMatchTheIndependentCalculation) {
   ASSERT_FALSE(metal.empty());
   const Ions ions{std::stod(f[7]),  std::stod(f[8]),  std::stod(f[9]), std::stod(f[10]),
                   std::stod(f[11]), std::stod(f[12]), std::stod(f[13])};
-  const Observation o{"reference", std::stod(f[1]), 10, std::stod(f[2]), total, 0.0, ions, std::stod(f[14])};
+  const Observation o{"reference", std::stod(f[1]), 10, std::stod(f[2]), total, 0.0,
+                      ions,        std::stod(f[14])};
   const EngineRun run = RunEngine(fileOfMetal.at(metal), {o}, false);
   ASSERT_EQ(run.rows.size(), 1u) << run.console;
   const auto got = DetRow(run.det);
@@ -362,6 +370,7 @@ TEST_P(ReferenceSpeciation, DocFreeSpeciesMatchTheIndependentCalculation) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waters, ReferenceSpeciation, testing::ValuesIn(ReferenceWaters()), WaterName);
+INSTANTIATE_TEST_SUITE_P(Waters, ReferenceSpeciation, testing::ValuesIn(ReferenceWaters()),
+                         WaterName);
 
 }  // namespace

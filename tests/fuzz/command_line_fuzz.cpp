@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FileStem(parsed.options.InputFileName);
       RunHeader(parsed.options, argTail);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

@@ -28,7 +28,9 @@ namespace vesk::fuzz {
 
 namespace fs = std::filesystem;
 
-inline fs::path SourcePath(const std::string& relative) { return fs::path(VESK_SOURCE_DIR) / relative; }
+inline fs::path SourcePath(const std::string& relative) {
+  return fs::path(VESK_SOURCE_DIR) / relative;
+}
 
 // Creates a scratch folder once, copies the shipped and test databases and a parameter
 // file and input file into it, and makes it the current folder; names a fuzzed input
@@ -76,7 +78,8 @@ inline constexpr const char* OneWater =
 
 // A solve that reports success must leave every species at a finite concentration of 0
 // or more; anything else would be a wrong answer given without a word.
-inline void CheckSolved(const ChemicalModel& model, const SolverState& state, const SolveResult& r) {
+inline void CheckSolved(const ChemicalModel& model, const SolverState& state,
+                        const SolveResult& r) {
   if (r.failed) {
     if (r.message.empty()) abort();
     return;
@@ -84,7 +87,8 @@ inline void CheckSolved(const ChemicalModel& model, const SolverState& state, co
   for (int s = 1; s <= model.NSpecies; ++s) {
     const double c = state.SpeciesConc[s];
     if (!std::isfinite(c) || c < 0) {
-      std::fprintf(stderr, "species %d (%s) solved to %g\n", s, model.SpeciesTable[s].Name.c_str(), c);
+      std::fprintf(stderr, "species %d (%s) solved to %g\n", s, model.SpeciesTable[s].Name.c_str(),
+                   c);
       abort();
     }
   }

@@ -58,8 +58,8 @@ class GoldenRun : public ::testing::TestWithParam<GoldenCase> {
 
   vesk::test::ProgramRun RunEngine() const {
     const GoldenCase& c = GetParam();
-    return vesk::test::RunEngineProgram(dir_, std::string(ModelFile) + " " + c.input + " " +
-                                                  c.options);
+    return vesk::test::RunEngineProgram(dir_,
+                                        std::string(ModelFile) + " " + c.input + " " + c.options);
   }
 
   vesk::test::ScratchFolder scratch_{"golden"};
@@ -72,7 +72,8 @@ TEST_P(GoldenRun, ResultFilesMatchTheRecordedRun) {
   for (const char* name : GetParam().results) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(fs::exists(dir_ / name)) << "not written";
-    const std::vector<std::string> expected = CrLfLines(ReadFile(fs::path(VESK_GOLDEN_DATA) / name));
+    const std::vector<std::string> expected =
+        CrLfLines(ReadFile(fs::path(VESK_GOLDEN_DATA) / name));
     const std::vector<std::string> actual = CrLfLines(ReadFile(dir_ / name));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(actual.size(), expected.size()) << "line count";
@@ -81,7 +82,8 @@ TEST_P(GoldenRun, ResultFilesMatchTheRecordedRun) {
       if (actual[i] == expected[i]) continue;
       ++shown;
       size_t col = 0;
-      while (col < actual[i].size() && col < expected[i].size() && actual[i][col] == expected[i][col])
+      while (col < actual[i].size() && col < expected[i].size() &&
+             actual[i][col] == expected[i][col])
         ++col;
       ADD_FAILURE() << "line " << i + 1 << " differs from character " << col + 1
                     << "\n  expected: " << expected[i] << "\n  actual:   " << actual[i];

@@ -55,7 +55,9 @@ SolveResult Expand(const std::string& dbText, ChemicalModel& out) {
   return AddOrganicModel(FileModel(), db, "db.txt", out);
 }
 
-float Coef(const ChemicalModel& m, int s, const char* comp) { return m.ReactionCoef(s, FindSpecies(m, comp)); }
+float Coef(const ChemicalModel& m, int s, const char* comp) {
+  return m.ReactionCoef(s, FindSpecies(m, comp));
+}
 
 TEST(OrganicModel, SitesDeprotonatedSpeciesComplexesAndMetalSites) {
   ChemicalModel m;
@@ -89,7 +91,8 @@ TEST(OrganicModel, SitesDeprotonatedSpeciesComplexesAndMetalSites) {
   EXPECT_EQ(m.SpeciesTable[38].Name, "HA1-Ca");
   EXPECT_EQ(m.SpeciesTable[53].Name, "FB4-Ca");
   EXPECT_EQ(m.SpeciesTable[54].Name, "HA1-Cu");
-  EXPECT_NEAR(std::log10(m.SpeciesTable[45].K), -3.4, 1e-6);  // HB4: humic constant on all humic sites
+  EXPECT_NEAR(std::log10(m.SpeciesTable[45].K), -3.4,
+              1e-6);  // HB4: humic constant on all humic sites
   EXPECT_NEAR(std::log10(m.SpeciesTable[46].K), -3.2, 1e-6);  // FA1
   EXPECT_FLOAT_EQ(m.SpeciesTable[38].Charge, 2.0f);
   EXPECT_FALSE(m.SpeciesTable[38].OrganicComputed);
@@ -169,25 +172,31 @@ TEST(OrganicModel, DatabaseErrors) {
        "db.txt, line 7: ingredient 1 of entry X is entry 500, outside 0 to 410."},
       {"not a number", "2, X, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1.x, 999\n", 1,
        "db.txt, line 7: expected a number for the humic acid pK of entry X, found '1.x'."},
-      {"ends early", ok, 2, "db.txt: the file ends after line 7, before the entry number of entry record 2 of 2."},
+      {"ends early", ok, 2,
+       "db.txt: the file ends after line 7, before the entry number of entry record 2 of 2."},
       // Ingredients that cannot be resolved: the complex would vanish from the model.
       {"complex made of itself", "105, CaCO3s, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n", 1,
        "db.txt, line 7: entry 105 (CaCO3s) lists itself as an ingredient."},
       {"ingredient missing", ok + "105, CaCO3s, 0, 4, 55, 0, 1, 1, 0, 1, 0, 999, 999\n", 2,
        "db.txt, line 8: entry 105 (CaCO3s) uses entry 4 as an ingredient, which the database "
        "does not hold."},
-      {"ingredient later", ok + "105, CaCO3s, 0, 55, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
-                                "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n", 3,
+      {"ingredient later",
+       ok + "105, CaCO3s, 0, 55, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
+            "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n",
+       3,
        "db.txt, line 8: entry 105 (CaCO3s) uses entry 55 (CO3) of line 9 as an ingredient; an "
        "ingredient must come before the entries that use it."},
-      {"cycle", ok + "105, A, 0, 106, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
-                     "106, B, 0, 107, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
-                     "107, C, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n", 4,
+      {"cycle",
+       ok + "105, A, 0, 106, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
+            "106, B, 0, 107, 0, 0, 1, 0, 0, 1, 0, 999, 999\n"
+            "107, C, 0, 105, 0, 0, 1, 0, 0, 1, 0, 999, 999\n",
+       4,
        "db.txt, line 8: the ingredients form a cycle: entry 105 (A), made of entry 106 (B), made "
        "of entry 107 (C), made of entry 105 again."},
-      {"number twice", ok + "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
-                            "55, CO3b, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n", 3,
-       "db.txt, line 9: entry number 55 is used twice, on lines 8 and 9."},
+      {"number twice",
+       ok + "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
+            "55, CO3b, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n",
+       3, "db.txt, line 9: entry number 55 is used twice, on lines 8 and 9."},
   };
   for (const Case& c : cases) {
     ChemicalModel m;
@@ -209,7 +218,8 @@ TEST(OrganicModel, MeaninglessHumicValuesAreRefused) {
        "between 0 and 1."},
       {"-100, 0.4, 8.0E-10", "-100, -0.1, 8.0E-10", "db.txt, line 3: the bidentate fraction"},
       {"Humic acid, 0.004", "Humic acid, -0.004", "db.txt, line 2: the site content"},
-      {"0.4, 8.0E-10", "0.4, 0", "db.txt, line 3: the radius of the fulvic acid record is 0.000000"},
+      {"0.4, 8.0E-10", "0.4, 0",
+       "db.txt, line 3: the radius of the fulvic acid record is 0.000000"},
       {"8.0E-10, 1500", "8.0E-10, -1500", "db.txt, line 3: the molecular weight"},
       {"fraction, 0.25", "fraction, 0", "db.txt, line 4: the Donnan maximum fraction is 0.000000"},
   };
@@ -226,9 +236,10 @@ TEST(OrganicModel, MeaninglessHumicValuesAreRefused) {
 TEST(OrganicModel, ComplexConstantBeyondSingleIsHeldAtLargestSingle) {
   // Silver sulfide complexes reach log K 52; the organic calculation uses the log K itself.
   ChemicalModel m;
-  const std::string entries = "1, H, 1, 0, 0, 0, 0, 0, 0, 0, 0, 999, 999\n"
-                              "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
-                              "105, H2CO3, 0, 1, 55, 0, 2, 1, 0, 52.5, 0, 999, 999\n";
+  const std::string entries =
+      "1, H, 1, 0, 0, 0, 0, 0, 0, 0, 0, 999, 999\n"
+      "55, CO3, -2, 55, 0, 0, 1, 0, 0, 0, 0, 999, 999\n"
+      "105, H2CO3, 0, 1, 55, 0, 2, 1, 0, 52.5, 0, 999, 999\n";
   ASSERT_FALSE(Expand(Database(entries, 3), m).failed);
   EXPECT_EQ(m.SpeciesTable[FindSpecies(m, "H2CO3")].K, std::numeric_limits<float>::max());
 }

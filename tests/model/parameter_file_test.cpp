@@ -1,5 +1,4 @@
 #include "engine/model/parameter_file.h"
-#include "engine/model/text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "engine/model/text_reader.h"
+
 namespace vesk {
 namespace {
-
 
 const std::string kTinyDb = std::string(VESK_TEST_DATA) + "/model/tiny.db";
 
@@ -55,7 +55,9 @@ std::string BaseFile() {
          "[Gill-Metal]: Gill-H /N\r\n"
          "stray line without a label: skipped, not another Gill-Metal entry\r\n"
          "[Unknown]: skipped\r\n"
-         "[THERMO]: " + kTinyDb + "\r\n"
+         "[THERMO]: " +
+         kTinyDb +
+         "\r\n"
          "[CRITICAL]: 3.5 nmol/g\r\n"
          "[END]\r\n"
          "after the end: never read\r\n";
@@ -163,52 +165,69 @@ TEST(ParameterFile, LoadErrors) {
       {"header", "Column model parameter file, Ver", "Column model file, Ver",
        "test.dat is not a TALVEN/COLUMN data file.", true},
       {"components", "3, 3, 0, 1", "32, 3, 0, 1",
-       "Number of components is greater than maximum.\ntest.dat, line 4: 32 components, at most 31.", true},
-      {"species", "3, 3, 0, 1", "3, 138, 0, 1", "Number of species is greater than maximum.\n", false},
+       "Number of components is greater than maximum.\ntest.dat, line 4: 32 components, at most "
+       "31.",
+       true},
+      {"species", "3, 3, 0, 1", "3, 138, 0, 1", "Number of species is greater than maximum.\n",
+       false},
       {"phases and lists", "3, 3, 0, 1", "3, 3, 3, 3",
        "Number of lists is greater than maximum.\ntest.dat, line 4: 3 lists, at most 2.", true},
       {"charge fraction", "Ca, 2, 1, 2, 1", "Ca, 0, 1, 5, 1",
        "A charge of zero was specified for a charge fraction component (Ca ).", true},
-      {"two lists", "3, 3, 0, 1", "3, 3, 0, 2", "The species Gill-Ca appears in more than one linked list.",
-       true, "3, 3, 5, 6\r\n", "3, 3, 5, 6\r\n1, 5\r\n"},
-      {"type code", "Ca, 2, 1, 2, 1", "Ca, 2, 3, 2, 1", "test.dat, line 7: component Ca has the type code 3", false},
+      {"two lists", "3, 3, 0, 1", "3, 3, 0, 2",
+       "The species Gill-Ca appears in more than one linked list.", true, "3, 3, 5, 6\r\n",
+       "3, 3, 5, 6\r\n1, 5\r\n"},
+      {"type code", "Ca, 2, 1, 2, 1", "Ca, 2, 3, 2, 1",
+       "test.dat, line 7: component Ca has the type code 3", false},
       {"not a number", "0, -14, 0", "0, x14, 0",
        "test.dat, line 11: expected a number for log K of species OH, found 'x14'.", true},
       {"constant beyond single", "0, -14, 0", "0, 40, 0",
-       "test.dat, line 11: log K of species OH gives a constant beyond the single-precision range.", true},
-      {"bad coefficient", "0, 1:0, 0", "0, 1:, 0", "test.dat, line 13: expected a coefficient", false},
-      {"list member", "3, 3, 5, 6", "3, 3, 5, 60", "test.dat, line 17: member 3 of linked list 1 is species 60", false},
+       "test.dat, line 11: log K of species OH gives a constant beyond the single-precision range.",
+       true},
+      {"bad coefficient", "0, 1:0, 0", "0, 1:, 0", "test.dat, line 13: expected a coefficient",
+       false},
+      {"list member", "3, 3, 5, 6", "3, 3, 5, 60",
+       "test.dat, line 17: member 3 of linked list 1 is species 60", false},
       {"mole fraction in no list", "3, 3, 5, 6", "2, 3, 5",
        "test.dat: species Gill-H has activity method 4 but belongs to no linked list.", true},
       {"extra field", "OH, 0, 2, 0, 0, -1, 0, 0, -14, 0, 0, 298.15, 0",
-       "OH, 0, 2, 0, 0, -1, 0, 0, -14, 0, 0, 298.15, 0, 7", "test.dat, line 11: unexpected text", false},
-      {"setting", "250\r\n", "many\r\n", "test.dat, line 33: setting 9 must start with a number", false},
-      {"critical", "[CRITICAL]: 3.5", "[CRITICAL]: high", "test.dat, line 48: expected a number", false},
-      {"no end", "[END]", "[ENDE]", "test.dat: the file ends after line 50, before the [END] keyword line.",
-       true},
+       "OH, 0, 2, 0, 0, -1, 0, 0, -14, 0, 0, 298.15, 0, 7", "test.dat, line 11: unexpected text",
+       false},
+      {"setting", "250\r\n", "many\r\n", "test.dat, line 33: setting 9 must start with a number",
+       false},
+      {"critical", "[CRITICAL]: 3.5", "[CRITICAL]: high", "test.dat, line 48: expected a number",
+       false},
+      {"no end", "[END]", "[ENDE]",
+       "test.dat: the file ends after line 50, before the [END] keyword line.", true},
       {"eleven Gill-Metal entries", "[Gill-Metal]: Gill-Ca\r\n", elevenGillMetal,
        "test.dat, line 53: more than 10 Gill-Metal entries.", true},
-      {"database", "[THERMO]: " + kTinyDb, "[THERMO]: nowhere.db", "File nowhere.db not found.", true},
-      {"no database", "[THERMO]: " + kTinyDb, "[THERMO]:", "test.dat: no [THERMO] keyword line", false},
+      {"database", "[THERMO]: " + kTinyDb, "[THERMO]: nowhere.db", "File nowhere.db not found.",
+       true},
+      {"no database", "[THERMO]: " + kTinyDb, "[THERMO]:", "test.dat: no [THERMO] keyword line",
+       false},
       // Values without a physical meaning, refused where they stand.
       {"component name twice", "Ca, 2, 1, 2, 1", "H, 2, 1, 2, 1",
        "test.dat, line 7: the name H is used twice: by the component of this line and by the "
-       "component of line 6.", true},
+       "component of line 6.",
+       true},
       {"species named as a component", "OH, 0, 2, 0, 0, -1", "Ca, 0, 2, 0, 0, -1",
        "test.dat, line 11: the name Ca is used twice: by the species of this line and by the "
-       "component of line 7.", true},
+       "component of line 7.",
+       true},
       {"site density 0", "Gill, -1, 11, 4, 2.5e-05", "Gill, -1, 11, 4, 0",
        "test.dat, line 8: component Gill has the site density 0; it must be above 0.", true},
       {"activity method 7", "Ca, 2, 1, 2, 1", "Ca, 2, 1, 7, 1",
        "test.dat, line 7: component Ca has the activity method 7; the methods are 1 to 6.", true},
       {"reference temperature 0 K", "5.4, 0, -1000, 298.15, 0", "5.4, 0, -1000, 0, 0",
        "test.dat, line 14: species Gill-H is corrected for temperature but has the reference "
-       "temperature 0 K; it must be above 0 K.", true},
+       "temperature 0 K; it must be above 0 K.",
+       true},
       {"list head not a fraction method", "Gill, -1, 11, 4,", "Gill, -1, 11, 2,",
        "test.dat, line 17: linked list 1 starts with Gill, whose activity method 2", false},
       {"criterion 0", "1.0E-4 criterion", "0 criterion",
        "test.dat, line 32: setting 8, the convergence criterion, is 0; it is a relative error and "
-       "must be above 0 and below 1.", true},
+       "must be above 0 and below 1.",
+       true},
       {"criterion 1", "1.0E-4 criterion", "1 criterion", "test.dat, line 32: setting 8", false},
       {"criterion negative", "1.0E-4 criterion", "-1e-4", "test.dat, line 32: setting 8", false},
       {"no iterations", "250\r\n", "0\r\n",
@@ -237,7 +256,9 @@ TEST(ParameterFile, AcceptedLimitsAndTruncation) {
   ChemicalModel m;
   SolveResult r = Load(Replace(BaseFile(), "3, 3, 0, 1", "31, 3, 0, 1"), m);
   ASSERT_TRUE(r.failed);
-  EXPECT_EQ(r.message, "test.dat, line 10: expected a number for the charge of component Species, found 'Name'.");
+  EXPECT_EQ(
+      r.message,
+      "test.dat, line 10: expected a number for the charge of component Species, found 'Name'.");
 
   // A file that ends inside a record names what was still expected.
   const std::string text = BaseFile();
@@ -280,7 +301,8 @@ TEST(ParameterFile, ReferenceModelLoads) {
   EXPECT_FLOAT_EQ(m.CriticalAccumulation, 3.0f);
   // Every species' charge is the sum of its components' charges.
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
-    if (m.SpeciesTable[s].OrganicComputed || m.SpeciesTable[s].ActivityMethod == ActDonnan) continue;
+    if (m.SpeciesTable[s].OrganicComputed || m.SpeciesTable[s].ActivityMethod == ActDonnan)
+      continue;
     float z = 0.0f;
     for (int c = 1; c <= m.NComp; ++c) z += m.SpeciesTable[c].Charge * m.ReactionCoef(s, c);
     EXPECT_FLOAT_EQ(m.SpeciesTable[s].Charge, z) << m.SpeciesTable[s].Name;
@@ -298,10 +320,16 @@ TEST(ReadTextLine, LineEndsAndByteOrderMark) {
   } cases[] = {
       {"a\r\nb\nc", {"a", "b", "c"}},
       {"a\rb\r\rc\r", {"a", "b", "", "c"}},
-      {"\xEF\xBB\xBF" "Column\r\n", {"Column"}},
+      {"\xEF\xBB\xBF"
+       "Column\r\n",
+       {"Column"}},
       {"\xEF\xBB\xBF", {}},
-      {"\xEF\xBBx\n", {"\xEF\xBBx"}},         // not a mark: the bytes are text
-      {"a\n\xEF\xBB\xBF" "b\n", {"a", "\xEF\xBB\xBF" "b"}},  // only at the start
+      {"\xEF\xBBx\n", {"\xEF\xBBx"}},  // not a mark: the bytes are text
+      {"a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},  // only at the start
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);

@@ -15,8 +15,8 @@ struct SpeciesDef {
   float k;
 };
 
-ChemicalModel MakeModel(const std::vector<int16_t>& compTypes, const std::vector<SpeciesDef>& species,
-                        int nPhases = 0) {
+ChemicalModel MakeModel(const std::vector<int16_t>& compTypes,
+                        const std::vector<SpeciesDef>& species, int nPhases = 0) {
   ChemicalModel m;
   const int nComp = static_cast<int>(compTypes.size());
   const int nSpecies = nComp + static_cast<int>(species.size());
@@ -46,8 +46,9 @@ void SetPhase(ChemicalModel& m, int p, const std::vector<float>& coef, float k, 
 
 TEST(ComponentOrder, MassBalanceFirstThenFixedActivityThenIndependent) {
   // C1 and C4 carry species, C2 is fixed activity, C3 has no dependent species.
-  ChemicalModel m = MakeModel({CompTotalGiven, CompFixedActivity, CompTotalGiven, CompChargeBalance},
-                              {{{-1, 0, 0, 0}, 1e-14f}, {{1, 1, 0, 1}, 100.0f}});
+  ChemicalModel m =
+      MakeModel({CompTotalGiven, CompFixedActivity, CompTotalGiven, CompChargeBalance},
+                {{{-1, 0, 0, 0}, 1e-14f}, {{1, 1, 0, 1}, 100.0f}});
   TransformForPhases(m);
 
   EXPECT_EQ(m.Transformed.NBalance, 2);
@@ -182,9 +183,9 @@ TEST(PhaseTransform, RefreshEqualsAFullTransformation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ChemicalModel m = MakeModel(std::vector<int16_t>(4, CompTotalGiven),
-                                {{{1, 1, 1, 0}, 1.0f}, {{0, 2, 0.5f, 1}, 1.0f}, {{-1, 0, 1, 1}, 1.0f}},
-                                2);
+    ChemicalModel m =
+        MakeModel(std::vector<int16_t>(4, CompTotalGiven),
+                  {{{1, 1, 1, 0}, 1.0f}, {{0, 2, 0.5f, 1}, 1.0f}, {{-1, 0, 1, 1}, 1.0f}}, 2);
     SetPhase(m, 1, {1, 1, 0, 0}, 1e-3f, c.present1);
     SetPhase(m, 2, {0, 1, 1, 0}, 1e-5f, c.present2);
     ASSERT_FALSE(AssignPhaseControl(m).failed);

@@ -14,25 +14,15 @@ namespace {
 TEST(Numbers, EachReaderAppliesItsRuleToOneScan) {
   const struct {
     const char* text;
-    bool scansWhole;   // ScanNumber consumes the whole text
-    double scanned;    // its value
-    bool decimal;      // ParseDecimalNumber accepts it
+    bool scansWhole;  // ScanNumber consumes the whole text
+    double scanned;   // its value
+    bool decimal;     // ParseDecimalNumber accepts it
   } cases[] = {
-      {"7.5", true, 7.5, true},
-      {"-1e-06", true, -1e-06, true},
-      {"+2", true, 2, true},
-      {"5.", true, 5, true},
-      {".25", true, 0.25, true},
-      {"1D2", true, 100, false},
-      {".E+0", true, 0, false},
-      {"1e999", true, HUGE_VAL, false},
-      {"1e-999", true, 0, false},
-      {" 3", true, 3, false},
-      {"++3", false, 0, false},
-      {"20C", false, 20, false},
-      {"7.5.1", false, 7.5, false},
-      {"1e", false, 1, false},
-      {"inf", false, 0, false},
+      {"7.5", true, 7.5, true},     {"-1e-06", true, -1e-06, true},   {"+2", true, 2, true},
+      {"5.", true, 5, true},        {".25", true, 0.25, true},        {"1D2", true, 100, false},
+      {".E+0", true, 0, false},     {"1e999", true, HUGE_VAL, false}, {"1e-999", true, 0, false},
+      {" 3", true, 3, false},       {"++3", false, 0, false},         {"20C", false, 20, false},
+      {"7.5.1", false, 7.5, false}, {"1e", false, 1, false},          {"inf", false, 0, false},
       {"", false, 0, false},
   };
   for (const auto& c : cases) {

@@ -86,8 +86,7 @@ TEST(RunHelpers, SpecialSpeciesAreFoundOrNamedInTheMessage) {
   const Case cases[] = {
       {[](ChemicalModel& m) { m.MetalName = "Zn"; },
        "Parameter file cu.dat: the [Metal] entry \"Zn\" is not a species of the model."},
-      {[](ChemicalModel& m) { m.GillName.clear(); },
-       "Parameter file cu.dat has no [Gill] entry."},
+      {[](ChemicalModel& m) { m.GillName.clear(); }, "Parameter file cu.dat has no [Gill] entry."},
       {[](ChemicalModel& m) { m.DOCName = "CuOH"; },
        "Parameter file cu.dat: the [DOC] entry \"CuOH\" is a species, not a component, of "
        "the model."},
@@ -232,7 +231,8 @@ TEST_F(ProgramTest, CommandLineAndLoadErrorsEndWithFailure) {
 // LC50s of the six reference waters from this engine (algorithm 4, file order). They lie
 // 0.3 to 2.8 % below the recorded reference LC50s, which count the organic site species
 // in the ionic strength; the search tests check the agreement under that rule.
-constexpr double ReferenceLC50[] = {1.763e-06, 5.501e-07, 6.405e-07, 1.652e-07, 6.574e-06, 2.068e-07};
+constexpr double ReferenceLC50[] = {1.763e-06, 5.501e-07, 6.405e-07,
+                                    1.652e-07, 6.574e-06, 2.068e-07};
 
 TEST_F(ProgramTest, ToxicityRunOfTheReferenceWaters) {
   CopyModel();
@@ -391,8 +391,8 @@ TEST_F(ProgramTest, DerivativeRunWritesOneRowPerObservation) {
 
 TEST_F(ProgramTest, ExpertLA50OfZeroEndsTheRunNamingTheObservation) {
   CopyModel();
-  Write("expert.txt", EngineInput({std::string("a ") + ModHard + ", 3.5",
-                                   std::string("b ") + ModHard + ", 0"}));
+  Write("expert.txt",
+        EngineInput({std::string("a ") + ModHard + ", 3.5", std::string("b ") + ModHard + ", 0"}));
   const Result run = Run("copper-reference.dat expert.txt /E /L /Q");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output,
@@ -412,7 +412,8 @@ TEST_F(ProgramTest, ScriptRunOfASheetFileInAFolderWithAPeriod) {
   sheet += std::string("\"T\",\"Site A\",\"W1\",") + ModHard + "\r\n";
   sheet += std::string("\"F\",\"Site B\",\"W2\",") + Soft + "\r\n";
   Write("my.data/waters.data.vesk", sheet);
-  Write("vesk.scr", (dir_ / "copper-reference.dat").string() + "\r\nmy.data/waters.data.vesk\r\n/w /q /L /A4\r\n");
+  Write("vesk.scr", (dir_ / "copper-reference.dat").string() +
+                        "\r\nmy.data/waters.data.vesk\r\n/w /q /L /A4\r\n");
   const Result run = Run("/s vesk.scr");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<std::string> sim = Lines("my.data/waters.sim");

@@ -117,7 +117,7 @@ struct HostileCase {
   // From its good contents; may also lay links, FIFOs or folders beside it.
   std::function<std::string(const std::string&)> damage;
   std::vector<std::string> says;  // texts the console output must hold
-  int rows;          // .sim data rows kept; -1: no result file written
+  int rows;                       // .sim data rows kept; -1: no result file written
   const char* args = "cu.dat in.txt /Q";
   int status = 1;
   const char* prefix = "";  // shell words before the program, such as a ulimit
@@ -132,25 +132,38 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
   const std::string nul(1, '\0');
   const std::vector<HostileCase> cases = {
       // Parameter file.
-      {"counts far beyond the limits", "cu.dat",
+      {"counts far beyond the limits",
+       "cu.dat",
        [](const std::string& t) { return Replace(t, "12, 6, 0, 0", "30000, 30000, 300, 300"); },
-       {"Number of lists is greater than maximum.", "cu.dat, line 4: 300 lists, at most 2."}, -1},
-      {"a count beyond 16 bits", "cu.dat",
+       {"Number of lists is greater than maximum.", "cu.dat, line 4: 300 lists, at most 2."},
+       -1},
+      {"a count beyond 16 bits",
+       "cu.dat",
        [](const std::string& t) { return Replace(t, "12, 6, 0, 0", "12, 99999999999, 0, 0"); },
-       {"cu.dat, line 4: the value for the number of species is out of the integer range."}, -1},
-      {"a NUL byte", "cu.dat",
+       {"cu.dat, line 4: the value for the number of species is out of the integer range."},
+       -1},
+      {"a NUL byte",
+       "cu.dat",
        [&](const std::string& t) { return Replace(t, "Ca, 2, 2", "Ca" + nul + ", 2, 2"); },
-       {"cu.dat, line 9 holds a NUL character."}, -1},
-      {"a 1 MB line", "cu.dat",
+       {"cu.dat, line 9 holds a NUL character."},
+       -1},
+      {"a 1 MB line",
+       "cu.dat",
        [&](const std::string& t) { return Replace(t, "Species\r\n", megabyte + "\r\n"); },
-       {"cu.dat, line 18 is longer than 65536 characters."}, -1},
-      {"a non-numeric number", "cu.dat",
+       {"cu.dat, line 18 is longer than 65536 characters."},
+       -1},
+      {"a non-numeric number",
+       "cu.dat",
        [](const std::string& t) { return Replace(t, "Mg, 2, 2, 3, 1", "Mg, two, 2, 3, 1"); },
-       {"cu.dat, line 10: expected a number for the charge of component Mg, found 'two'."}, -1},
-      {"a log K beyond single precision", "cu.dat",
+       {"cu.dat, line 10: expected a number for the charge of component Mg, found 'two'."},
+       -1},
+      {"a log K beyond single precision",
+       "cu.dat",
        [](const std::string& t) { return Replace(t, "1, 7.4, 0", "1, 74, 0"); },
-       {"cu.dat, line 20: log K of species Gill-Cu gives a constant beyond"}, -1},
-      {"a species whose mass action overflows", "cu.dat",
+       {"cu.dat, line 20: log K of species Gill-Cu gives a constant beyond"},
+       -1},
+      {"a species whose mass action overflows",
+       "cu.dat",
        [](const std::string& t) {
          // Uncharged and made of fixed-activity components only, so no mass balance sees it.
          return Replace(Replace(t, "12, 6, 0, 0", "12, 7, 0, 0"), "Linked lists",
@@ -160,224 +173,398 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
        {"The solve ended with an undefined concentration of CaX (inf).\n"
         "Parameter file cu.dat, line 26: species CaX has no finite concentration although every "
         "component has one; its log K or coefficients give a species no water can hold.\n"
-        "Observation 1 (\"a\") could not be computed."}, 0},
-      {"a binary file", "cu.dat", [&](const std::string&) { return nul + "\x7f" "ELF" + nul; },
-       {"cu.dat is not a TALVEN/COLUMN data file."}, -1},
+        "Observation 1 (\"a\") could not be computed."},
+       0},
+      {"a binary file",
+       "cu.dat",
+       [&](const std::string&) {
+         return nul +
+                "\x7f"
+                "ELF" +
+                nul;
+       },
+       {"cu.dat is not a TALVEN/COLUMN data file."},
+       -1},
       // Organic binding database.
-      {"database entry number out of range", kDatabase,
+      {"database entry number out of range",
+       kDatabase,
        [](const std::string& t) { return Replace(t, "\n9, Zn, 2,", "\n999, Zn, 2,"); },
-       {"VESK_Organic.db, line 15: entry number 999 is outside 1 to 410."}, -1},
-      {"database announcing more entries than it holds", kDatabase,
-       [](const std::string& t) { return Replace(t, "Number of entries, 72", "Number of entries, 30000"); },
+       {"VESK_Organic.db, line 15: entry number 999 is outside 1 to 410."},
+       -1},
+      {"database announcing more entries than it holds",
+       kDatabase,
+       [](const std::string& t) {
+         return Replace(t, "Number of entries, 72", "Number of entries, 30000");
+       },
        {"VESK_Organic.db: the file ends after line 78, before the entry number of entry record 73"},
        -1},
-      {"database holding the hydrogen ion under another number", kDatabase,
+      {"database holding the hydrogen ion under another number",
+       kDatabase,
        [](const std::string& t) { return Replace(t, "\n1, H, 1,", "\n11, H, 1,"); },
        {"VESK_Organic.db, line 21: entry 101 (HCO3) uses entry 1 as an ingredient, which the "
-        "database does not hold."}, -1},
-      {"database with a NUL byte", kDatabase,
+        "database does not hold."},
+       -1},
+      {"database with a NUL byte",
+       kDatabase,
        [&](const std::string& t) { return Replace(t, "Donnan", "Don" + nul + "nan"); },
-       {"VESK_Organic.db, line 4 holds a NUL character."}, -1},
+       {"VESK_Organic.db, line 4 holds a NUL character."},
+       -1},
       // Observation file.
-      {"a million observations announced", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, kWaterB, kWaterC}, "1000000"); },
-       {"Input file in.txt, line 1: the observation count 1000000 is above the limit of 32767."}, -1},
-      {"thirty thousand observations announced, three held", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, kWaterB, kWaterC}, "30000"); },
-       {"Input file in.txt ends after 3 of 30000 observations."}, 3},
-      {"a NUL byte in an observation", "in.txt",
+      {"a million observations announced",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, kWaterB, kWaterC}, "1000000");
+       },
+       {"Input file in.txt, line 1: the observation count 1000000 is above the limit of 32767."},
+       -1},
+      {"thirty thousand observations announced, three held",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, kWaterB, kWaterC}, "30000");
+       },
+       {"Input file in.txt ends after 3 of 30000 observations."},
+       3},
+      {"a NUL byte in an observation",
+       "in.txt",
        [&](const std::string&) {
-         return EngineInput({kWaterA, Water(kWaterB, "0.0002492", "0.000" + nul + "2492"), kWaterC});
+         return EngineInput(
+             {kWaterA, Water(kWaterB, "0.0002492", "0.000" + nul + "2492"), kWaterC});
        },
        {"Input file in.txt, line 5 holds a NUL character.",
-        "Observation 2 could not be read (input file in.txt, line 5)."}, 1},
-      {"a 1 MB observation line", "in.txt",
-       [&](const std::string&) { return EngineInput({kWaterA, kWaterB, kWaterC + megabyte}); },
-       {"Input file in.txt, line 6 is longer than 65536 characters."}, 2},
-      {"a non-numeric concentration", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, Water(kWaterB, "0.0002492", "lots")}); },
-       {"Input file in.txt, line 5, observation 2 (\"b\"): the Mg value \"lots\" is not a number."}, 1},
-      {"a negative total", "in.txt",
+        "Observation 2 could not be read (input file in.txt, line 5)."},
+       1},
+      {"a 1 MB observation line",
+       "in.txt",
+       [&](const std::string&) {
+         return EngineInput({kWaterA, kWaterB, kWaterC + megabyte});
+       },
+       {"Input file in.txt, line 6 is longer than 65536 characters."},
+       2},
+      {"a non-numeric concentration",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, Water(kWaterB, "0.0002492", "lots")});
+       },
+       {"Input file in.txt, line 5, observation 2 (\"b\"): the Mg value \"lots\" is not a number."},
+       1},
+      {"a negative total",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "0.0003485", "-0.0003485")}); },
-       {"Input file in.txt, line 4, observation 1 (\"a\"): the Ca value -0.0003485 mol/L is negative."},
+       {"Input file in.txt, line 4, observation 1 (\"a\"): the Ca value -0.0003485 mol/L is "
+        "negative."},
        0},
-      {"a negative metal", "in.txt",
+      {"a negative metal",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "2e-7", "-2e-7")}); },
-       {"observation 1 (\"a\"): the Cu value -2e-07 mol/L is negative."}, 0},
-      {"a huge concentration", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, kWaterB, Water(kWaterC, "0.000997", "1e30")}); },
-       {"Input file in.txt, line 6, observation 3 (\"c\"): the Mg value 1e+30 mol/L is outside 0 to "
-        "10 mol/L."}, 2},
-      {"a concentration beyond the range of numbers", "in.txt",
+       {"observation 1 (\"a\"): the Cu value -2e-07 mol/L is negative."},
+       0},
+      {"a huge concentration",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, kWaterB, Water(kWaterC, "0.000997", "1e30")});
+       },
+       {"Input file in.txt, line 6, observation 3 (\"c\"): the Mg value 1e+30 mol/L is outside 0 "
+        "to "
+        "10 mol/L."},
+       2},
+      {"a concentration beyond the range of numbers",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "0.0004985", "1e400")}); },
-       {"observation 1 (\"a\"): the Mg value \"1e400\" is beyond the range of numbers."}, 0},
-      {"a pH above 14", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, Water(kWaterB, "6.5", "15")}); },
-       {"Input file in.txt, line 5, observation 2 (\"b\"): the pH 15 is outside 0 to 14."}, 1},
-      {"a negative pH", "in.txt",
+       {"observation 1 (\"a\"): the Mg value \"1e400\" is beyond the range of numbers."},
+       0},
+      {"a pH above 14",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, Water(kWaterB, "6.5", "15")});
+       },
+       {"Input file in.txt, line 5, observation 2 (\"b\"): the pH 15 is outside 0 to 14."},
+       1},
+      {"a negative pH",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "7.5", "-999")}); },
-       {"observation 1 (\"a\"): the pH -999 is outside 0 to 14."}, 0},
-      {"a huge DOC", "in.txt",
+       {"observation 1 (\"a\"): the pH -999 is outside 0 to 14."},
+       0},
+      {"a huge DOC",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "2.0", "1e6")}); },
-       {"observation 1 (\"a\"): the DOC 1e+06 mg C/L is outside 0 to 1000 mg C/L."}, 0},
-      {"a temperature below freezing", "in.txt",
+       {"observation 1 (\"a\"): the DOC 1e+06 mg C/L is outside 0 to 1000 mg C/L."},
+       0},
+      {"a temperature below freezing",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "a, 20", "a, -300")}); },
-       {"observation 1 (\"a\"): the temperature -300 C is outside 0 to 100 C."}, 0},
-      {"a humic fraction above 100 %", "in.txt",
+       {"observation 1 (\"a\"): the temperature -300 C is outside 0 to 100 C."},
+       0},
+      {"a humic fraction above 100 %",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "20, 10", "20, 200")}); },
-       {"observation 1 (\"a\"): the humic acid fraction 200 % is outside 0 to 100 %."}, 0},
-      {"too few fields", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, "b, 15, 20, 6.5"}); },
+       {"observation 1 (\"a\"): the humic acid fraction 200 % is outside 0 to 100 %."},
+       0},
+      {"too few fields",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, "b, 15, 20, 6.5"});
+       },
        {"Too few data fields in input file ( 4).",
-        "Observation 2 could not be read (input file in.txt, line 5)."}, 1},
-      {"a sheet file without its header", "in.txt",
+        "Observation 2 could not be read (input file in.txt, line 5)."},
+       1},
+      {"a sheet file without its header",
+       "in.txt",
        [](const std::string&) { return std::string("1\r\nheadings\r\n"); },
-       {"Input file in.txt ends before its observation count (line 20)."}, -1, "cu.dat in.txt /W /Q"},
-      {"an expert LA50 that is no number", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA + std::string(", 3.5"), kWaterC + std::string(", x")}); },
-       {"Input file in.txt, line 5, observation 2 (\"c\"): the LA50 \"x\" is not a number."}, 1,
+       {"Input file in.txt ends before its observation count (line 20)."},
+       -1,
+       "cu.dat in.txt /W /Q"},
+      {"an expert LA50 that is no number",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA + std::string(", 3.5"), kWaterC + std::string(", x")});
+       },
+       {"Input file in.txt, line 5, observation 2 (\"c\"): the LA50 \"x\" is not a number."},
+       1,
        "cu.dat in.txt /E /Q"},
       // Command line and script file.
-      {"a script file that is a folder", "vesk.scr", [](const std::string&) { return ""; },
-       {"\nFile  not found.  Use /H for Help.\n"}, -1, "/s ."},
-      {"a script file with a NUL byte", "vesk.scr",
+      {"a script file that is a folder",
+       "vesk.scr",
+       [](const std::string&) { return ""; },
+       {"\nFile  not found.  Use /H for Help.\n"},
+       -1,
+       "/s ."},
+      {"a script file with a NUL byte",
+       "vesk.scr",
        [&](const std::string&) { return "cu.dat\r\nin" + nul + ".txt\r\n/Q\r\n"; },
-       {"Script file vesk.scr, line 2 holds a NUL character."}, -1, "/s vesk.scr"},
-      {"a script file that is a device", "vesk.scr", [](const std::string&) { return ""; },
+       {"Script file vesk.scr, line 2 holds a NUL character."},
+       -1,
+       "/s vesk.scr"},
+      {"a script file that is a device",
+       "vesk.scr",
+       [](const std::string&) { return ""; },
        {"\nThe script file /dev/zero is a device, not a regular file; the engine reads only "
-        "regular files.\n"}, -1, "/s /dev/zero"},
-      {"an input file that is a device", "vesk.scr", [](const std::string&) { return ""; },
-       {"\nThe input file /dev/zero is a device, not a regular file"}, -1, "cu.dat /dev/zero /Q"},
-      {"a 1 MB script line", "vesk.scr", [&](const std::string&) { return megabyte + "\r\n"; },
-       {"Script file vesk.scr, line 1 is longer than 65536 characters."}, -1, "/s vesk.scr"},
+        "regular files.\n"},
+       -1,
+       "/s /dev/zero"},
+      {"an input file that is a device",
+       "vesk.scr",
+       [](const std::string&) { return ""; },
+       {"\nThe input file /dev/zero is a device, not a regular file"},
+       -1,
+       "cu.dat /dev/zero /Q"},
+      {"a 1 MB script line",
+       "vesk.scr",
+       [&](const std::string&) { return megabyte + "\r\n"; },
+       {"Script file vesk.scr, line 1 is longer than 65536 characters."},
+       -1,
+       "/s vesk.scr"},
 
       // No run destroys its own inputs: the files it writes are compared with the files
       // it reads, not only by name, before anything is written.
-      {"an input file named like its result file", "river.sim",
+      {"an input file named like its result file",
+       "river.sim",
        [](const std::string&) { return EngineInput({kWaterA}); },
        {"\nThe result file river.sim would replace the input file river.sim. Rename or move one of "
-        "them; nothing has been written.\n"}, -1, "cu.dat river.sim /Q"},
-      {"a parameter file named like the run log", "VESK.LOG",
+        "them; nothing has been written.\n"},
+       -1,
+       "cu.dat river.sim /Q"},
+      {"a parameter file named like the run log",
+       "VESK.LOG",
        [&](const std::string&) { return Read("cu.dat"); },
-       {"The run log VESK.LOG would replace the parameter file VESK.LOG."}, -1, "VESK.LOG in.txt /Q"},
-      {"a result file that is a link to the database", "in.txt",
+       {"The run log VESK.LOG would replace the parameter file VESK.LOG."},
+       -1,
+       "VESK.LOG in.txt /Q"},
+      {"a result file that is a link to the database",
+       "in.txt",
        [&](const std::string& t) {
          fs::create_symlink(kDatabase, dir_ / "in.det");
          return t;
        },
        {"The result file in.det would replace the organic binding database VESK_Organic.db."},
        kRowsUnchecked},
-      {"the elapsed file a hard link of the script file", "vesk.scr",
+      {"the elapsed file a hard link of the script file",
+       "vesk.scr",
        [&](const std::string&) {
          Write("vesk.scr", "cu.dat\r\nin.txt\r\n/QQ\r\n");
          fs::create_hard_link(dir_ / "vesk.scr", dir_ / "elapsed");
          return Read("vesk.scr");
        },
-       {"The file elapsed would replace the script file vesk.scr."}, -1, "/s vesk.scr"},
-      {"a derivative file named like the parameter file", "in.der",
+       {"The file elapsed would replace the script file vesk.scr."},
+       -1,
+       "/s vesk.scr"},
+      {"a derivative file named like the parameter file",
+       "in.der",
        [&](const std::string&) { return Read("cu.dat"); },
-       {"The result file in.der would replace the parameter file in.der."}, -1, "in.der in.txt /D /Q"},
+       {"The result file in.der would replace the parameter file in.der."},
+       -1,
+       "in.der in.txt /D /Q"},
 
       // A value never moves into another column.
-      {"a label with a blank", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, Water(kWaterB, "b, 15", "River B, 15")}); },
-       {"The line has 15 fields where the model reads 14 (a label, temperature, humic acid, 11 input "
+      {"a label with a blank",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, Water(kWaterB, "b, 15", "River B, 15")});
+       },
+       {"The line has 15 fields where the model reads 14 (a label, temperature, humic acid, 11 "
+        "input "
         "components). Blanks and commas both separate fields",
-        "Observation 2 could not be read (input file in.txt, line 5)."}, 1},
-      {"a decimal comma", "in.txt",
-       [](const std::string&) { return EngineInput({Water(kWaterA, "7.5", "7,5")}); },
-       {"The line has 15 fields where the model reads 14", "a decimal comma"}, 0},
-      {"an empty cell", "in.txt",
-       [](const std::string&) { return EngineInput({Water(kWaterA, ", 2.0,", ", ,")}); },
-       {"Too few data fields in input file ( 13).\nThe line has 13 fields where the model reads 14"}, 0},
-      {"a comment after the last value", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA + std::string(", checked")}); },
-       {"The line has 15 fields where the model reads 14"}, 0},
-      {"an LA50 column without expert mode", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA + std::string(", 3.5")}); },
-       {"The line has 15 fields where the model reads 14"}, 0},
-      // A number is the whole field, also in a row that is not solved.
-      {"a temperature with its unit", "in.txt",
-       [](const std::string&) { return EngineInput({kWaterA, Water(kWaterB, "b, 15", "b, 15C")}); },
-       {"Input file in.txt, line 5, observation 2 (\"b\"): the temperature \"15C\" is not a number."},
+        "Observation 2 could not be read (input file in.txt, line 5)."},
        1},
-      {"a value with two points", "in.txt",
+      {"a decimal comma",
+       "in.txt",
+       [](const std::string&) { return EngineInput({Water(kWaterA, "7.5", "7,5")}); },
+       {"The line has 15 fields where the model reads 14", "a decimal comma"},
+       0},
+      {"an empty cell",
+       "in.txt",
+       [](const std::string&) { return EngineInput({Water(kWaterA, ", 2.0,", ", ,")}); },
+       {"Too few data fields in input file ( 13).\nThe line has 13 fields where the model reads "
+        "14"},
+       0},
+      {"a comment after the last value",
+       "in.txt",
+       [](const std::string&) { return EngineInput({kWaterA + std::string(", checked")}); },
+       {"The line has 15 fields where the model reads 14"},
+       0},
+      {"an LA50 column without expert mode",
+       "in.txt",
+       [](const std::string&) { return EngineInput({kWaterA + std::string(", 3.5")}); },
+       {"The line has 15 fields where the model reads 14"},
+       0},
+      // A number is the whole field, also in a row that is not solved.
+      {"a temperature with its unit",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({kWaterA, Water(kWaterB, "b, 15", "b, 15C")});
+       },
+       {"Input file in.txt, line 5, observation 2 (\"b\"): the temperature \"15C\" is not a "
+        "number."},
+       1},
+      {"a value with two points",
+       "in.txt",
        [](const std::string&) { return EngineInput({Water(kWaterA, "0.0003485", "0.000.3485")}); },
-       {"observation 1 (\"a\"): the Ca value \"0.000.3485\" is not a number."}, 0, "cu.dat in.txt /I /Q"},
+       {"observation 1 (\"a\"): the Ca value \"0.000.3485\" is not a number."},
+       0,
+       "cu.dat in.txt /I /Q"},
 
       // Every write checked to its end.
-      {"a result file on a full device", "in.txt",
+      {"a result file on a full device",
+       "in.txt",
        [&](const std::string& t) {
          fs::create_symlink("/dev/full", dir_ / "in.sim");
          return t;
        },
-       {"Cannot write the result file in.sim (No space left on device)."}, kRowsUnchecked},
-      {"the run log on a full device", "in.txt",
+       {"Cannot write the result file in.sim (No space left on device)."},
+       kRowsUnchecked},
+      {"the run log on a full device",
+       "in.txt",
        [&](const std::string& t) {
          fs::create_symlink("/dev/full", dir_ / "VESK.LOG");
          return t;
        },
-       {"Cannot write the run log VESK.LOG (No space left on device)."}, -1},
-      {"the elapsed file a folder", "in.txt",
+       {"Cannot write the run log VESK.LOG (No space left on device)."},
+       -1},
+      {"the elapsed file a folder",
+       "in.txt",
        [&](const std::string& t) {
          fs::create_directories(dir_ / "elapsed" / "kept");
          return t;
        },
-       {"Cannot write the file elapsed (Is a directory)."}, 3, "cu.dat in.txt /QQ"},
-      {"a file-size limit", "in.txt", [](const std::string& t) { return t; },
-       {"Cannot write the run log VESK.LOG (File too large)."}, -1, "cu.dat in.txt /Q", 1,
+       {"Cannot write the file elapsed (Is a directory)."},
+       3,
+       "cu.dat in.txt /QQ"},
+      {"a file-size limit",
+       "in.txt",
+       [](const std::string& t) { return t; },
+       {"Cannot write the run log VESK.LOG (File too large)."},
+       -1,
+       "cu.dat in.txt /Q",
+       1,
        "ulimit -f 1 &&"},
 
       // Only regular files are read; a FIFO would wait for a writer for ever.
-      {"an input file that is a FIFO", "in.txt",
+      {"an input file that is a FIFO",
+       "in.txt",
        [&](const std::string&) {
          fs::remove(dir_ / "in.txt");
          mkfifo((dir_ / "in.txt").c_str(), 0600);
          return std::string();
        },
-       {"The input file in.txt is a FIFO, not a regular file"}, -1},
-      {"a database that is a FIFO", kDatabase,
+       {"The input file in.txt is a FIFO, not a regular file"},
+       -1},
+      {"a database that is a FIFO",
+       kDatabase,
        [&](const std::string&) {
          fs::remove(dir_ / kDatabase);
          mkfifo((dir_ / kDatabase).c_str(), 0600);
          return std::string();
        },
-       {"The organic binding database VESK_Organic.db is not a regular file"}, -1},
+       {"The organic binding database VESK_Organic.db is not a regular file"},
+       -1},
 
       // Model values refused at load; a database whose complexes cannot be resolved.
-      {"a convergence criterion of 0", "cu.dat",
+      {"a convergence criterion of 0",
+       "cu.dat",
        [](const std::string& t) { return Replace(t, "0.0001 convergence", "0 convergence"); },
-       {"cu.dat, line 40: setting 8, the convergence criterion, is 0"}, -1},
-      {"a component name used twice", "cu.dat",
+       {"cu.dat, line 40: setting 8, the convergence criterion, is 0"},
+       -1},
+      {"a component name used twice",
+       "cu.dat",
        [](const std::string& t) { return Replace(t, "K, 1, 2, 3, 1", "Na, 1, 2, 3, 1"); },
        {"cu.dat, line 12: the name Na is used twice: by the component of this line and by the "
-        "component of line 11."}, -1},
-      {"a database entry number used twice", kDatabase,
+        "component of line 11."},
+       -1},
+      {"a database entry number used twice",
+       kDatabase,
        [](const std::string& t) { return Replace(t, "\n9, Zn, 2,", "\n8, Zn, 2,"); },
-       {"VESK_Organic.db, line 15: entry number 8 is used twice, on lines 14 and 15."}, -1},
-      {"a database complex made of an entry it does not hold", kDatabase,
-       [](const std::string& t) { return Replace(t, "123, CuCO3, 0, 6, 55,", "123, CuCO3, 0, 6, 56,"); },
+       {"VESK_Organic.db, line 15: entry number 8 is used twice, on lines 14 and 15."},
+       -1},
+      {"a database complex made of an entry it does not hold",
+       kDatabase,
+       [](const std::string& t) {
+         return Replace(t, "123, CuCO3, 0, 6, 55,", "123, CuCO3, 0, 6, 56,");
+       },
        {"VESK_Organic.db, line 43: entry 123 (CuCO3) uses entry 56 as an ingredient, which the "
-        "database does not hold."}, -1},
+        "database does not hold."},
+       -1},
 
       // Read, not refused: a byte-order mark, CR-only line ends; labels that would drive
       // the terminal are shown without their control characters.
-      {"an input file with a byte-order mark", "in.txt",
-       [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, {}, 3, "cu.dat in.txt /Q", 0},
-      {"an input file with CR-only line ends", "in.txt",
+      {"an input file with a byte-order mark",
+       "in.txt",
+       [](const std::string& t) { return "\xEF\xBB\xBF" + t; },
+       {},
+       3,
+       "cu.dat in.txt /Q",
+       0},
+      {"an input file with CR-only line ends",
+       "in.txt",
        [](const std::string& t) {
          std::string cr;
          for (char c : t)
            if (c != '\n') cr += c;
          return cr;
        },
-       {}, 3, "cu.dat in.txt /Q", 0},
-      {"a script file with a byte-order mark and CR-only line ends", "vesk.scr",
-       [](const std::string&) { return "\xEF\xBB\xBF" "cu.dat\rin.txt\r/Q\r"; }, {}, 3,
-       "/s vesk.scr", 0},
-      {"a label with terminal controls", "in.txt",
-       [](const std::string&) { return EngineInput({Water(kWaterA, "a, 20", "\"\x1b[2J\x07" "bell\", 20")}); },
-       {"Obs  1  of  1 "}, 1, "cu.dat in.txt /Q", 0},
+       {},
+       3,
+       "cu.dat in.txt /Q",
+       0},
+      {"a script file with a byte-order mark and CR-only line ends",
+       "vesk.scr",
+       [](const std::string&) {
+         return "\xEF\xBB\xBF"
+                "cu.dat\rin.txt\r/Q\r";
+       },
+       {},
+       3,
+       "/s vesk.scr",
+       0},
+      {"a label with terminal controls",
+       "in.txt",
+       [](const std::string&) {
+         return EngineInput({Water(kWaterA, "a, 20",
+                                   "\"\x1b[2J\x07"
+                                   "bell\", 20")});
+       },
+       {"Obs  1  of  1 "},
+       1,
+       "cu.dat in.txt /Q",
+       0},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,8 +574,9 @@ TEST_F(HostileRun, EachDamagedInputEndsWithAMessageNamingTheFault) {
     if (fs::is_regular_file(dir_ / c.file) || !fs::exists(dir_ / c.file)) Write(c.file, damaged);
     // The run's inputs as they are before it, to compare byte for byte after it.
     std::map<std::string, std::string> inputs;
-    for (const std::string& name : {std::string("cu.dat"), std::string(kDatabase), std::string("in.txt"),
-                                   std::string("vesk.scr"), std::string(c.file)})
+    for (const std::string& name :
+         {std::string("cu.dat"), std::string(kDatabase), std::string("in.txt"),
+          std::string("vesk.scr"), std::string(c.file)})
       if (fs::is_regular_file(fs::symlink_status(dir_ / name))) inputs[name] = Read(name);
 
     const Result r = Run(c.args, c.prefix);
@@ -430,7 +618,9 @@ TEST_F(HostileRun, FilesTruncatedAtEveryLineAreRefused) {
 // A label keeps its place in the fixed columns and cannot drive a terminal: control
 // characters are written as '?'.
 TEST_F(HostileRun, LabelControlCharactersAreShownAsQuestionMarks) {
-  Write("in.txt", EngineInput({Water(kWaterA, "a, 20", "\"\x1b[2J\tb\x01" "c\", 20")}));
+  Write("in.txt", EngineInput({Water(kWaterA, "a, 20",
+                                     "\"\x1b[2J\tb\x01"
+                                     "c\", 20")}));
   const Result r = Run("cu.dat in.txt /Q");
   ASSERT_EQ(r.status, 0) << r.output;
   const std::vector<std::string> sim = LinesWithEnds(Read("in.sim"));
@@ -474,7 +664,9 @@ TEST_F(HostileRun, UnsolvedRowsAreNotChecked) {
   std::string sheet;
   for (int i = 1; i <= 19; ++i) sheet += "header " + std::to_string(i) + "\r\n";
   sheet += "2\r\ndescription\r\nheadings\r\nunits\r\n";
-  sheet += "\"F\",\"Site\",\"empty\",-999,-999,-999,-999,-999,-999,-999,-999,-999,-999,-999,-999,-999\r\n";
+  sheet +=
+      "\"F\",\"Site\",\"empty\",-999,-999,-999,-999,-999,-999,-999,-999,-999,-999,-999,-999,-"
+      "999\r\n";
   sheet += "\"T\",\"Site\",\"" + Replace(kWaterA, "a, ", "a\",") + "\r\n";
   Write("sheet.vesk", sheet);
   const Result r = Run("cu.dat sheet.vesk /W /Q");
@@ -495,7 +687,8 @@ TEST_F(HostileRun, ToxicitySearchFromAMetalOfZero) {
   std::istringstream sim(Read("metal.sim"));
   std::vector<double> lc50;
   for (std::string line; std::getline(sim, line);)
-    if (line.size() > 71 && line.substr(42, 4) == "LC50") lc50.push_back(std::stod(line.substr(60, 11)));
+    if (line.size() > 71 && line.substr(42, 4) == "LC50")
+      lc50.push_back(std::stod(line.substr(60, 11)));
   ASSERT_EQ(lc50.size(), 2u);
   EXPECT_GT(lc50[0], 0.0);
   EXPECT_NEAR(lc50[1], lc50[0], lc50[0] * 2e-3);
@@ -533,9 +726,9 @@ std::vector<std::map<std::string, double>> DetRows(const std::string& det) {
 TEST_F(HostileRun, ZeroTotalsMeanTheIonIsAbsent) {
   const std::string sulfide = ", 1e-09";  // the last field of kWaterA
   const std::string k = ", 5.37e-05, 0.000847";
-  Write("zero.txt", EngineInput({Water(kWaterA, sulfide, ", 1e-15"), Water(kWaterA, sulfide, ", 0"),
-                                 Water(kWaterA, k, ", 1e-15, 0.000847"),
-                                 Water(kWaterA, k, ", 0, 0.000847")}));
+  Write("zero.txt",
+        EngineInput({Water(kWaterA, sulfide, ", 1e-15"), Water(kWaterA, sulfide, ", 0"),
+                     Water(kWaterA, k, ", 1e-15, 0.000847"), Water(kWaterA, k, ", 0, 0.000847")}));
   const Result run = Run("cu.dat zero.txt /Q");
   ASSERT_EQ(run.status, 0) << run.output;
   const auto rows = DetRows(Read("zero.det"));
@@ -563,13 +756,15 @@ TEST_F(HostileRun, ZeroTotalsMeanTheIonIsAbsent) {
   }
 
   // The LC50 search too: without sulfide, the LC50 of a trace of it.
-  Write("lc50.txt", EngineInput({Water(kWaterB, ", 1e-09", ", 1e-15"), Water(kWaterB, ", 1e-09", ", 0")}));
+  Write("lc50.txt",
+        EngineInput({Water(kWaterB, ", 1e-09", ", 1e-15"), Water(kWaterB, ", 1e-09", ", 0")}));
   const Result search = Run("cu.dat lc50.txt /Q");
   ASSERT_EQ(search.status, 0) << search.output;
   std::istringstream sim(Read("lc50.sim"));
   std::vector<double> lc50;
   for (std::string line; std::getline(sim, line);)
-    if (line.size() > 71 && line.substr(42, 4) == "LC50") lc50.push_back(std::stod(line.substr(60, 11)));
+    if (line.size() > 71 && line.substr(42, 4) == "LC50")
+      lc50.push_back(std::stod(line.substr(60, 11)));
   ASSERT_EQ(lc50.size(), 2u);
   EXPECT_NEAR(lc50[1], lc50[0], lc50[0] * 1e-3);
 }

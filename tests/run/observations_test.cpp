@@ -1,11 +1,12 @@
 #include "engine/run/observations.h"
-#include "engine/run/engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "engine/run/engine.h"
 
 namespace vesk {
 namespace {
@@ -102,10 +103,9 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAField) {
     const char* text;
     double value;
   } cases[] = {
-      {"25.", 25.0},       {"-1.5E-3x", -0.0015}, {"12abc", 12.0}, {"abc", 0.0},
-      {"\"12\"", 0.0},     {"", 0.0},            {".5", 0.5},     {"+3", 3.0},
-      {"1D2", 100.0},      {"2e", 2.0},          {".E+0", 0.0},   {"  7", 7.0},
-      {"1.E-9", 1e-9},     {"-", 0.0},
+      {"25.", 25.0}, {"-1.5E-3x", -0.0015}, {"12abc", 12.0}, {"abc", 0.0},   {"\"12\"", 0.0},
+      {"", 0.0},     {".5", 0.5},           {"+3", 3.0},     {"1D2", 100.0}, {"2e", 2.0},
+      {".E+0", 0.0}, {"  7", 7.0},          {"1.E-9", 1e-9}, {"-", 0.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
 }
@@ -129,22 +129,25 @@ TEST(ReadObservation, FieldCountMustBeTheModels) {
        "13 fields where the model reads 14"},
       {true, false, "", "Too few data fields in input file ( 0).", "0 fields where"},
       // A label with a blank, a decimal comma, an empty cell.
-      {true, false, "River A, 25, 10, 7, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
-       "", "15 fields where the model reads 14"},
+      {true, false,
+       "River A, 25, 10, 7, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6", "",
+       "15 fields where the model reads 14"},
       {true, false, "a, 25, 10, 7,5, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
        "", "15 fields where the model reads 14"},
       {true, false, "a, 25, 10, 7, 1e-6, , 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
        "Too few data fields in input file ( 13).", "13 fields where the model reads 14"},
-      {true, false, "\"River A\", 25, 10, 7, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6",
-       "", ""},
+      {true, false,
+       "\"River A\", 25, 10, 7, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6", "",
+       ""},
       {true, true, UnquotedLine(15), "", ""},
       {true, true, UnquotedLine(14),
        "Must include a valid LA50 column in the input file to run in expert mode.",
        "14 fields where the model reads 15 (a label, temperature, humic acid, 11 input components "
        "and the LA50)"},
       {false, false, SheetLine(13), "", ""},
-      {false, false, SheetLine(14), "", "17 fields where the model reads 16 (a flag, a site and a "
-                                        "sample label, temperature, humic acid, 11 input components)"},
+      {false, false, SheetLine(14), "",
+       "17 fields where the model reads 16 (a flag, a site and a "
+       "sample label, temperature, humic acid, 11 input components)"},
       {false, true, SheetLine(14), "", ""},
       {false, false, SheetLine(15), "Too many data fields in input file.", "18 fields"},
       {false, false, SheetLine(10), "Too few data fields in input file ( 13).", "13 fields"},
@@ -175,8 +178,8 @@ TEST(ReadObservation, ValueIsTheWholeField) {
   struct Case {
     const char* pH;
     bool ok;
-  } cases[] = {{"7.5", true}, {"7.", true}, {"-.5e1", true}, {".E+0", true}, {"1D1", true},
-               {"7.5.1", false}, {"7pH", false}, {"7e", false}, {".", false}, {"\"7\"", false}};
+  } cases[] = {{"7.5", true},    {"7.", true},   {"-.5e1", true}, {".E+0", true}, {"1D1", true},
+               {"7.5.1", false}, {"7pH", false}, {"7e", false},   {".", false},   {"\"7\"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pH);
     ReaderRun run;
@@ -187,8 +190,9 @@ TEST(ReadObservation, ValueIsTheWholeField) {
     const SolveResult r = run.Read();
     EXPECT_EQ(r.failed, !c.ok) << r.message;
     if (!c.ok) {
-      EXPECT_EQ(r.message, std::string("Input file river.txt, line 4, observation 1 (\"obs\"): the pH \"") +
-                               c.pH + "\" is not a number.");
+      EXPECT_EQ(r.message,
+                std::string("Input file river.txt, line 4, observation 1 (\"obs\"): the pH \"") +
+                    c.pH + "\" is not a number.");
     }
   }
 }
@@ -267,8 +271,8 @@ TEST(ReadObservation, ValidityFlagNeedsACapitalT) {
   struct Case {
     const char* flag;
     bool compute;
-  } cases[] = {{"\"T\"", true}, {"\"TRUE\"", true}, {"\"xT\"", true},
-               {"\"t\"", false}, {"\"F\"", false}};
+  } cases[] = {
+      {"\"T\"", true}, {"\"TRUE\"", true}, {"\"xT\"", true}, {"\"t\"", false}, {"\"F\"", false}};
   for (const Case& c : cases) {
     ReaderRun run;
     run.options.NativeFormat = false;
@@ -317,7 +321,8 @@ TEST(ReadObservation, EngineLayoutFromLFOnlyFile) {
 // keeps the gill site total and the expert LA50 follows the last of them.
 TEST(ReadObservation, ComponentsAfterTheGillAreReadInOrder) {
   ReaderRun run;
-  std::swap(run.model.SpeciesTable[11].Name, run.model.SpeciesTable[12].Name);  // ... Cl, CO3, Gill, S
+  std::swap(run.model.SpeciesTable[11].Name,
+            run.model.SpeciesTable[12].Name);  // ... Cl, CO3, Gill, S
   run.model.GillComp = 11;
   EXPECT_EQ(InputComponents(run.model), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
   run.totals.assign(41, 0.0);
@@ -364,8 +369,10 @@ TEST(OpenObservationFile, BadCountLines) {
     std::string text;
     std::string message;
   } cases[] = {
-      {true, "abc\r\n", "Input file river.txt, line 1: the observation count \"abc\" is not a number."},
-      {true, "12x, more\r\n", "Input file river.txt, line 1: the observation count \"12x\" is not a number."},
+      {true, "abc\r\n",
+       "Input file river.txt, line 1: the observation count \"abc\" is not a number."},
+      {true, "12x, more\r\n",
+       "Input file river.txt, line 1: the observation count \"12x\" is not a number."},
       {true, "\r\n", "Input file river.txt, line 1: the observation count \"\" is not a number."},
       {true, "-3\r\n", "Input file river.txt, line 1: the observation count -3 is negative."},
       {true, "40000\r\n",
@@ -373,7 +380,12 @@ TEST(OpenObservationFile, BadCountLines) {
       {true, "", "Input file river.txt ends before its observation count (line 1)."},
       {false, "2.0.0\r\n13 0\r\n\r\n\r\n13 25000\r\n",
        "Input file river.txt ends before its observation count (line 20)."},
-      {false, [] { std::string s; for (int i = 0; i < 19; ++i) s += "h\n"; return s + "many\n"; }(),
+      {false,
+       [] {
+         std::string s;
+         for (int i = 0; i < 19; ++i) s += "h\n";
+         return s + "many\n";
+       }(),
        "Input file river.txt, line 20: the observation count \"many\" is not a number."},
   };
   for (const Case& c : cases) {

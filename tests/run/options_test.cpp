@@ -39,9 +39,8 @@ class CommandLineTest : public ::testing::Test {
 
   // Replaces {P}, {I} and {D} (the folder) in text.
   static std::string Expand(std::string text) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{P}", P()},
-                              {"{I}", I()},
-                              {"{D}", dir_.string()}}) {
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"{P}", P()}, {"{I}", I()}, {"{D}", dir_.string()}}) {
       for (size_t pos; (pos = text.find(key)) != std::string::npos;)
         text.replace(pos, key.size(), value);
     }

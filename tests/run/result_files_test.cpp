@@ -18,15 +18,28 @@ TEST(Formats, ScientificCells) {
     double value;
     const char* sci10;
   } cases[] = {
-      {0.000015, " 1.500E-05"},  {-999.0, "-9.990E+02"}, {0.0, " 0.000E+00"},
-      {-0.0, " 0.000E+00"},      {1.0, " 1.000E+00"},   {123456.0, " 1.235E+05"},
-      {-1.5e-7, "-1.500E-07"},   {9.9996, " 1.000E+01"}, {3e38, " 3.000E+38"},
+      {0.000015, " 1.500E-05"},
+      {-999.0, "-9.990E+02"},
+      {0.0, " 0.000E+00"},
+      {-0.0, " 0.000E+00"},
+      {1.0, " 1.000E+00"},
+      {123456.0, " 1.235E+05"},
+      {-1.5e-7, "-1.500E-07"},
+      {9.9996, " 1.000E+01"},
+      {3e38, " 3.000E+38"},
       // Ties of the single value round half to even, also into the next exponent.
-      {1234.5, " 1.234E+03"},    {-1235.5, "-1.236E+03"}, {9999.5, " 1.000E+04"},
-      {1.0005, " 1.000E+00"},    {1e10, " 1.000E+10"},  {1e-10, " 1.000E-10"},
-      {1.4e-45, " 1.401E-45"},   {3.4028234e38, " 3.403E+38"},
+      {1234.5, " 1.234E+03"},
+      {-1235.5, "-1.236E+03"},
+      {9999.5, " 1.000E+04"},
+      {1.0005, " 1.000E+00"},
+      {1e10, " 1.000E+10"},
+      {1e-10, " 1.000E-10"},
+      {1.4e-45, " 1.401E-45"},
+      {3.4028234e38, " 3.403E+38"},
       // Beyond single precision: tiny values become 0, huge ones keep the cell's width.
-      {1e-300, " 0.000E+00"},    {1e300, "       Inf"}, {-1e300, "      -Inf"},
+      {1e-300, " 0.000E+00"},
+      {1e300, "       Inf"},
+      {-1e300, "      -Inf"},
       {std::numeric_limits<double>::quiet_NaN(), "       NaN"},
   };
   for (const Case& c : cases) {
@@ -40,9 +53,9 @@ TEST(Formats, PHCells) {
     double value;
     const char* ph7;
   } cases[] = {
-      {7.25, " 7.2500"},     {10.0, "10.0000"},   {0.5, " 0.5000"},  {-1.5, "-1.5000"},
+      {7.25, " 7.2500"},     {10.0, "10.0000"},     {0.5, " 0.5000"},   {-1.5, "-1.5000"},
       {-0.0, " 0.0000"},     {99.99999, "100.000"}, {100.0, "100.000"}, {-10.0, "-10.000"},
-      {123456.0, " 123456"}, {1e8, "1.0E+08"},    {-1e8, " -1E+08"}, {1e300, "    Inf"},
+      {123456.0, " 123456"}, {1e8, "1.0E+08"},      {-1e8, " -1E+08"},  {1e300, "    Inf"},
   };
   for (const Case& c : cases) EXPECT_EQ(PH7(c.value), c.ph7) << c.value;
 }
@@ -78,8 +91,8 @@ struct Fixture {
 
   Fixture() {
     ResizeModel(model, 6, 10, 1, 0);
-    const char* names[] = {"H", "Cu", "DOC", "Ca", "Gill", "DonH", "CuOH", "Gill-Cu", "Gill-CuOH",
-                           "Cu-Donnan"};
+    const char* names[] = {"H",    "Cu",   "DOC",     "Ca",        "Gill",
+                           "DonH", "CuOH", "Gill-Cu", "Gill-CuOH", "Cu-Donnan"};
     for (int s = 1; s <= 10; ++s) model.SpeciesTable[s].Name = names[s - 1];
     model.SpeciesTable[6].ActivityMethod = ActDonnan;
     model.SpeciesTable[10].ActivityMethod = ActDonnan;
@@ -95,8 +108,8 @@ struct Fixture {
     model.BalanceCoef(10, 2) = 2.0f;
 
     InitSolverState(model, state);
-    double conc[] = {12.6, 1e-7, 2.5e-9, 9e-3, 6.9e-4, 1.7e-5, 0, 1.2e-9, 5.34e-11, 1.78e-11, 0,
-                     -1.5e-6, 2.1e-3};
+    double conc[] = {12.6,   1e-7,     2.5e-9,   9e-3, 6.9e-4,  1.7e-5, 0,
+                     1.2e-9, 5.34e-11, 1.78e-11, 0,    -1.5e-6, 2.1e-3};
     for (int s = 0; s <= 12; ++s) state.SpeciesConc[s] = conc[s];
     state.Gamma[2] = 0.4;
     state.OrganicBound[2] = 3e-8;
@@ -139,13 +152,37 @@ TEST(SimFile, HeadingsOnlyWithTheFirstRow) {
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
-            "Site Label           " "Data Label           " "Mode       " "pH         "
-            "Dis. Cu    " "Free Cu    " "Actv Cu    " "Org Cu     " "TOrg Cu    "
-            "Gill-Cu    " "Gill-CuOH  " "DOC        " "HA%        " "T.Ca       " "T.DonH     ");
+            "Site Label           "
+            "Data Label           "
+            "Mode       "
+            "pH         "
+            "Dis. Cu    "
+            "Free Cu    "
+            "Actv Cu    "
+            "Org Cu     "
+            "TOrg Cu    "
+            "Gill-Cu    "
+            "Gill-CuOH  "
+            "DOC        "
+            "HA%        "
+            "T.Ca       "
+            "T.DonH     ");
   EXPECT_EQ(lines[1],
-            "                     " "                     " "           " "           "
-            "mol/L      " "mol/L      " "mol/L      " "mol/L      " "mol/L      "
-            "nmol/gw    " "nmol/gw    " "mg/L       " "           " "mol/L      " "mol/L      ");
+            "                     "
+            "                     "
+            "           "
+            "           "
+            "mol/L      "
+            "mol/L      "
+            "mol/L      "
+            "mol/L      "
+            "mol/L      "
+            "nmol/gw    "
+            "nmol/gw    "
+            "mg/L       "
+            "           "
+            "mol/L      "
+            "mol/L      ");
   EXPECT_EQ(lines[2], lines[3]);
 }
 
@@ -156,15 +193,45 @@ TEST(SimFile, DataRows) {
     std::string fromPH;  // pH onward
   } cases[] = {
       {true, false, "Dissolved  ",
-       " 7.0000" "  4.200E-08" "  2.500E-09" "  1.000E-09" "  3.000E-08" "  5.000E-08"
-       "  3.000E+00" "  1.000E+00" "  5.000E+00" "  1.000E+01" "  6.970E-04" "  1.000E-03"},
+       " 7.0000"
+       "  4.200E-08"
+       "  2.500E-09"
+       "  1.000E-09"
+       "  3.000E-08"
+       "  5.000E-08"
+       "  3.000E+00"
+       "  1.000E+00"
+       "  5.000E+00"
+       "  1.000E+01"
+       "  6.970E-04"
+       "  1.000E-03"},
       {true, true, "LC50       ",
-       " 7.0000" "  4.200E-08" "  2.500E-09" "  1.000E-09" "  3.000E-08" "  5.000E-08"
-       "  3.000E+00" "  1.000E+00" "  5.000E+00" "  1.000E+01" "  6.970E-04" "  1.000E-03"},
+       " 7.0000"
+       "  4.200E-08"
+       "  2.500E-09"
+       "  1.000E-09"
+       "  3.000E-08"
+       "  5.000E-08"
+       "  3.000E+00"
+       "  1.000E+00"
+       "  5.000E+00"
+       "  1.000E+01"
+       "  6.970E-04"
+       "  1.000E-03"},
       // Not solved: the input pH from the hydrogen total, -999 for every result.
       {false, true, "Incomplete ",
-       " 6.0000" "  4.200E-08" " -9.990E+02" " -9.990E+02" " -9.990E+02" " -9.990E+02"
-       " -9.990E+02" " -9.990E+02" "  5.000E+00" "  1.000E+01" "  6.970E-04" "  1.000E-03"},
+       " 6.0000"
+       "  4.200E-08"
+       " -9.990E+02"
+       " -9.990E+02"
+       " -9.990E+02"
+       " -9.990E+02"
+       " -9.990E+02"
+       " -9.990E+02"
+       "  5.000E+00"
+       "  1.000E+01"
+       "  6.970E-04"
+       "  1.000E-03"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -196,19 +263,51 @@ TEST(DetFile, HeadingAndRowsWithoutDonnanSpecies) {
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0],
-            "Site Label           " "Data Label           " "H         " "Cu        "
-            "DOC       " "Ca        " "Gill      " "CuOH      " "Gill-Cu   " "Gill-CuOH "
-            "MC.Malachi" "Charge    " "Ionic S.  " "Temp (K)  " "Water (L) " "Gill (kg w"
-            "# Iter.   " "T.H       " "T.Cu      " "T.DOC     " "T.Ca      " "T.Gill    "
+            "Site Label           "
+            "Data Label           "
+            "H         "
+            "Cu        "
+            "DOC       "
+            "Ca        "
+            "Gill      "
+            "CuOH      "
+            "Gill-Cu   "
+            "Gill-CuOH "
+            "MC.Malachi"
+            "Charge    "
+            "Ionic S.  "
+            "Temp (K)  "
+            "Water (L) "
+            "Gill (kg w"
+            "# Iter.   "
+            "T.H       "
+            "T.Cu      "
+            "T.DOC     "
+            "T.Ca      "
+            "T.Gill    "
             "T.Malachit");
   EXPECT_EQ(lines[1], Labels +
-                          " 1.000E-07" " 2.500E-09" " 9.000E-03" " 6.900E-04" " 1.700E-05"
-                          " 1.200E-09" " 5.340E-11" " 1.780E-11"  // species
-                          " 2.000E-06"                            // phase formed
-                          "-1.500E-06" " 2.100E-03" " 2.980E+02" " 1.000E+00" " 1.000E+00"
-                          " 1.300E+01"                            // 12.6 iterations rounded
-                          " 1.000E-06" " 4.200E-08" " 1.000E-02" " 6.970E-04" " 1.780E-05"
-                          " 5.000E-01");                          // initial phase amount
+                          " 1.000E-07"
+                          " 2.500E-09"
+                          " 9.000E-03"
+                          " 6.900E-04"
+                          " 1.700E-05"
+                          " 1.200E-09"
+                          " 5.340E-11"
+                          " 1.780E-11"  // species
+                          " 2.000E-06"  // phase formed
+                          "-1.500E-06"
+                          " 2.100E-03"
+                          " 2.980E+02"
+                          " 1.000E+00"
+                          " 1.000E+00"
+                          " 1.300E+01"  // 12.6 iterations rounded
+                          " 1.000E-06"
+                          " 4.200E-08"
+                          " 1.000E-02"
+                          " 6.970E-04"
+                          " 1.780E-05"
+                          " 5.000E-01");  // initial phase amount
   EXPECT_EQ(lines[1].size(), lines[0].size());
   EXPECT_EQ(lines[2], Labels + "Incomplete           ");
 }
@@ -223,14 +322,30 @@ TEST(DerFile, HeadingAndDerivatives) {
   WriteDerRow(out, 2, f.Row(), lc50, 3.3e-8);
   const std::vector<std::string> lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "Data Label           " "pH         " "DOC        " "Ca         "
-                      "H          " "DOC        " "Ca         ");
+  EXPECT_EQ(lines[0],
+            "Data Label           "
+            "pH         "
+            "DOC        "
+            "Ca         "
+            "H          "
+            "DOC        "
+            "Ca         ");
   const std::string sample = "\"S1                  ";
   // pH: 2e-8 / log10(0.9); DOC: 5e-8 / (0.1 * 0.01) per 0.002 (mg C/L); Ca: zero total.
-  EXPECT_EQ(lines[1], sample + " -4.371E-07" "  1.000E-07" "  0.000E+00"
-                               "  1.200E-07" "  1.500E-07" "  9.000E-08");
-  EXPECT_EQ(lines[2], sample + "  0.000E+00" "  0.000E+00" "  0.000E+00"
-                               "  3.300E-08" "  3.300E-08" "  3.300E-08");
+  EXPECT_EQ(lines[1], sample +
+                          " -4.371E-07"
+                          "  1.000E-07"
+                          "  0.000E+00"
+                          "  1.200E-07"
+                          "  1.500E-07"
+                          "  9.000E-08");
+  EXPECT_EQ(lines[2], sample +
+                          "  0.000E+00"
+                          "  0.000E+00"
+                          "  0.000E+00"
+                          "  3.300E-08"
+                          "  3.300E-08"
+                          "  3.300E-08");
 }
 
 }  // namespace

@@ -88,10 +88,12 @@ TEST(RunLog, ReplacesOrAppendsAfterAnEmptyLine) {
   ResizeModel(m, 1, 1, 0, 0);
   m.SpeciesTable[1].Name = std::string(1, 'H');
   m.Settings.SimulationType = 1;
-  const std::string path = (std::filesystem::temp_directory_path() / "vesk_run_log_test.log").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "vesk_run_log_test.log").string();
   WriteRunLog(path, false, m, "a.dat");
   const std::string once = ReadAll(path);
-  EXPECT_NE(once.find("TALVEN ver 3.00 Log for Batch simulation described in a.dat\r\n"), std::string::npos);
+  EXPECT_NE(once.find("TALVEN ver 3.00 Log for Batch simulation described in a.dat\r\n"),
+            std::string::npos);
   WriteRunLog(path, false, m, "a.dat");
   EXPECT_EQ(ReadAll(path), once);
   WriteRunLog(path, true, m, "a.dat");

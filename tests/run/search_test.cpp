@@ -1,7 +1,6 @@
 // The LC50 search: the step rules on synthetic error sequences, and the whole search
 // and its derivative passes over a synthetic gill binding curve in place of the solver.
 #include "engine/run/search.h"
-#include "engine/run/search_start.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 
 #include "engine/model/parameter_file.h"
 #include "engine/run/observations.h"
+#include "engine/run/search_start.h"
 
 namespace vesk {
 namespace {
@@ -20,9 +20,7 @@ constexpr double G = GillSiteTotal;
 // 3 nmol/g wet in working units.
 constexpr double LA50 = 3.0 * G / 1e6;
 
-double FalsePosition(const SearchState& s) {
-  return s.XB + s.EB * (s.XA - s.XB) / (s.EB - s.EA);
-}
+double FalsePosition(const SearchState& s) { return s.XB + s.EB * (s.XA - s.XB) / (s.EB - s.EA); }
 
 TEST(NewtonEstimate, OneSiteCurveThroughTheTrial) {
   // Golden values from the estimate's formulas evaluated by hand.
@@ -50,7 +48,8 @@ TEST(SearchStep, DecadeStepsUntilTheFirstBracket) {
     // Too little metal twice, then too much: the bracket pairs the newest trial with
     // the one before the previous.
     SearchState up;
-    const std::vector<double> next = Steps(algorithm, {{1e-8, -0.99}, {1e-7, -0.9}, {1e-6, 0.5}}, up);
+    const std::vector<double> next =
+        Steps(algorithm, {{1e-8, -0.99}, {1e-7, -0.9}, {1e-6, 0.5}}, up);
     EXPECT_DOUBLE_EQ(next[0], 1e-7);
     EXPECT_DOUBLE_EQ(next[1], 1e-6);
     EXPECT_TRUE(up.Bracketed);
@@ -63,7 +62,8 @@ TEST(SearchStep, DecadeStepsUntilTheFirstBracket) {
 
     // Too much metal twice, then too little: the same pairing from above.
     SearchState down;
-    const std::vector<double> back = Steps(algorithm, {{1e-5, 3.0}, {1e-6, 1.0}, {1e-7, -0.5}}, down);
+    const std::vector<double> back =
+        Steps(algorithm, {{1e-5, 3.0}, {1e-6, 1.0}, {1e-7, -0.5}}, down);
     EXPECT_DOUBLE_EQ(back[0], 1e-6);
     EXPECT_DOUBLE_EQ(back[1], 1e-7);
     EXPECT_TRUE(down.Bracketed);
@@ -137,12 +137,8 @@ TEST(SearchStep, RulesByIterationOnceBracketed) {
         ASSERT_TRUE(newton > s.XB && newton < s.XA) << newton;
         EXPECT_DOUBLE_EQ(m, newton);
         break;
-      case Expectation::FalsePos:
-        EXPECT_DOUBLE_EQ(m, FalsePosition(s));
-        break;
-      case Expectation::Midpoint:
-        EXPECT_DOUBLE_EQ(m, (s.XA + s.XB) / 2);
-        break;
+      case Expectation::FalsePos: EXPECT_DOUBLE_EQ(m, FalsePosition(s)); break;
+      case Expectation::Midpoint: EXPECT_DOUBLE_EQ(m, (s.XA + s.XB) / 2); break;
     }
   }
 }
@@ -175,9 +171,8 @@ TEST(SearchStep, UndefinedNewtonEstimateFallsBackToFalsePosition) {
 ChemicalModel GillModel() {
   ChemicalModel m;
   ResizeModel(m, 12, 15, 0, 0);
-  const char* names[] = {"",    "H",  "Cu",  "DOC",  "Ca",      "Mg",        "Na",     "K",
-                         "SO4", "Cl", "CO3", "S",    "Gill",    "Gill-Cu",   "Gill-CuOH",
-                         "Gill-Ca"};
+  const char* names[] = {"",    "H",  "Cu",  "DOC", "Ca",   "Mg",      "Na",        "K",
+                         "SO4", "Cl", "CO3", "S",   "Gill", "Gill-Cu", "Gill-CuOH", "Gill-Ca"};
   for (int s = 1; s <= 15; ++s) m.SpeciesTable[s].Name = names[s];
   m.MetalComp = 2;
   m.DOCComp = 3;
@@ -305,7 +300,8 @@ TEST_F(SearchRun, DerivativePassesRaiseEachInputComponent) {
   const std::vector<double> before = totals_;
   std::vector<double> lc50(model_.NComp + 2, 0.0);
   g_solves = 0;
-  const SearchOutcome out = DerivativePasses(Problem(LA50, 4), last, lc50, nullptr, nullptr, &passes);
+  const SearchOutcome out =
+      DerivativePasses(Problem(LA50, 4), last, lc50, nullptr, nullptr, &passes);
   ASSERT_FALSE(out.result.failed) << out.result.message;
   EXPECT_EQ(passes.order, (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 1, 0}));
   EXPECT_EQ(out.solves, g_solves);
@@ -402,8 +398,7 @@ TEST(ReferenceLC50, MatchesTheRecordedLC50sWhenSiteSpeciesCountInTheIonicStrengt
   RunOptions options;
   ObservationReader reader;
   ASSERT_FALSE(OpenObservationFile(in, "copper-waters.txt", options, reader).failed);
-  const double expected[] = {1.789692e-06, 5.605218e-07, 6.490278e-07, 1.699542e-07,
-                             6.593163e-06};
+  const double expected[] = {1.789692e-06, 5.605218e-07, 6.490278e-07, 1.699542e-07, 6.593163e-06};
   const double la50 = static_cast<double>(model.CriticalAccumulation) * GillSiteTotal / 1e6;
   std::vector<double> totals(41, 0.0);
   double last = 0.0;

@@ -16,15 +16,9 @@ struct DaviesCase {
 // equation's range the log turns positive: up to 3 it is kept, above 3 the coefficient is 1.
 TEST(Davies, Table) {
   const DaviesCase cases[] = {
-      {1, 0.0, 0.0},
-      {2, 0.0, 0.0},
-      {3, 0.0, 0.0},
-      {0, 0.1, 0.0},
-      {2, 0.1, -0.440506},
-      {1, 0.1, -0.110126},
-      {-1, 0.1, -0.110126},
-      {1, 10.0, 0.620127},
-      {1, 100.0, 0.0},
+      {1, 0.0, 0.0},        {2, 0.0, 0.0},       {3, 0.0, 0.0},
+      {0, 0.1, 0.0},        {2, 0.1, -0.440506}, {1, 0.1, -0.110126},
+      {-1, 0.1, -0.110126}, {1, 10.0, 0.620127}, {1, 100.0, 0.0},
   };
   for (const DaviesCase& c : cases)
     EXPECT_NEAR(std::log10(DaviesGamma(c.z, c.ionic)), c.log10Gamma, 1e-6)
@@ -57,10 +51,10 @@ struct ActivityFixture : testing::Test {
       const char* name;
       int16_t method;
       float charge;
-    } species[] = {{"None", ActNone, 1},   {"Davies", ActDavies, 2}, {"DH", ActDebyeHuckel, -1},
-                   {"Donnan", ActDonnan, 2}, {"M1", ActMoleFraction, 0}, {"M2", ActMoleFraction, 1},
-                   {"C1", ActChargeFraction, 1}, {"C2", ActChargeFraction, 2},
-                   {"Neutral", ActDebyeHuckel, 0}};
+    } species[] = {
+        {"None", ActNone, 1},         {"Davies", ActDavies, 2},     {"DH", ActDebyeHuckel, -1},
+        {"Donnan", ActDonnan, 2},     {"M1", ActMoleFraction, 0},   {"M2", ActMoleFraction, 1},
+        {"C1", ActChargeFraction, 1}, {"C2", ActChargeFraction, 2}, {"Neutral", ActDebyeHuckel, 0}};
     for (int s = 1; s <= 9; ++s) {
       model.SpeciesTable[s].Name = species[s - 1].name;
       model.SpeciesTable[s].ActivityMethod = species[s - 1].method;
@@ -109,7 +103,8 @@ TEST_F(ActivityFixture, Failures) {
     void (*spoil)(ChemicalModel&);
     const char* message;
   } cases[] = {
-      {"list headed by a Davies species", [](ChemicalModel& m) { m.SpeciesTable[5].ActivityMethod = ActDavies; },
+      {"list headed by a Davies species",
+       [](ChemicalModel& m) { m.SpeciesTable[5].ActivityMethod = ActDavies; },
        "The species M1 has an inappropriate activity\rcorrection method specified."},
       {"method 7", [](ChemicalModel& m) { m.SpeciesTable[2].ActivityMethod = 7; },
        "Unknown activity correction method was specified for species Davies"},

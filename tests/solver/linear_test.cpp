@@ -52,19 +52,24 @@ TEST_P(LinearSystems, SolvesOrReportsSingular) {
 }
 
 // Pivots 1e-120 (three of them) are each fine, but their product underflows to 0.
-const System kUnderflow{"underflowing_pivot_product", 4,
+const System kUnderflow{"underflowing_pivot_product",
+                        4,
                         {{1e-120, 1, 0, 0}, {0, 1e-120, 1, 0}, {0, 0, 1e-120, 1}, {0, 0, 0, 1}},
-                        {1, 1, 1, 1}, true};
+                        {1, 1, 1, 1},
+                        true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinearSystems,
-    testing::Values(
-        System{"one_by_one", 1, {{4.0}}, {2.0}, false},
-        System{"needs_pivoting", 3, {{0, 2, 1}, {1, 1, 1}, {3, 0, -1}}, {5, 6, 2}, false},
-        System{"badly_scaled_rows", 3, {{1e-9, 2e-9, 0}, {3e6, 1e6, 2e6}, {0.5, 0, 1}},
-               {3e-9, 7e6, 2}, false},
-        System{"zero_row", 2, {{1, 2}, {0, 0}}, {1, 1}, true},
-        System{"dependent_rows", 2, {{1, 2}, {2, 4}}, {1, 2}, true}, kUnderflow),
+    testing::Values(System{"one_by_one", 1, {{4.0}}, {2.0}, false},
+                    System{
+                        "needs_pivoting", 3, {{0, 2, 1}, {1, 1, 1}, {3, 0, -1}}, {5, 6, 2}, false},
+                    System{"badly_scaled_rows",
+                           3,
+                           {{1e-9, 2e-9, 0}, {3e6, 1e6, 2e6}, {0.5, 0, 1}},
+                           {3e-9, 7e6, 2},
+                           false},
+                    System{"zero_row", 2, {{1, 2}, {0, 0}}, {1, 1}, true},
+                    System{"dependent_rows", 2, {{1, 2}, {2, 4}}, {1, 2}, true}, kUnderflow),
     [](const testing::TestParamInfo<System>& info) { return info.param.name; });
 
 TEST(SolveLinear, OneByOneIsQuotient) {

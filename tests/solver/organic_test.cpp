@@ -1,14 +1,14 @@
 #include "engine/solver/organic.h"
 
-#include "engine/model/parameter_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
+
+#include "engine/model/parameter_file.h"
 
 namespace vesk {
 namespace {
@@ -17,8 +17,20 @@ namespace {
 // five complexes. Entry numbers follow the database's ranges (cations 2..50, anions
 // 52..100, complexes from 101); every basic ion names itself as its ingredient.
 enum Comp { H = 1, Cu, DOC, Ca, Na, Cl, CO3, NComps = CO3 };
-enum Entry { eH = 1, eNa = 2, eCa = 4, eCu = 6, eOH = 51, eCl = 52, eCO3 = 55,
-             eHCO3 = 101, eH2CO3, eCuOH, eCaCO3, eCuCO3 };
+enum Entry {
+  eH = 1,
+  eNa = 2,
+  eCa = 4,
+  eCu = 6,
+  eOH = 51,
+  eCl = 52,
+  eCO3 = 55,
+  eHCO3 = 101,
+  eH2CO3,
+  eCuOH,
+  eCaCO3,
+  eCuCO3
+};
 
 struct Water {
   double pH = 7.0, docMgC = 5.0, ha = 0.1, tempK = 298.15;
@@ -87,8 +99,8 @@ void ExpectAmountsAddUp(const Fixture& f, const std::string& what) {
 
 // Free, complexed, bound and Donnan amounts of each basic ion add up to its total.
 TEST(OrganicBinding, AmountsAddUpToTheTotalOfEveryIon) {
-  const Water waters[] = {{}, {.pH = 6.0, .docMgC = 10, .ha = 0.5}, {.pH = 8.5, .docMgC = 1},
-                          {.docMgC = 0}};
+  const Water waters[] = {
+      {}, {.pH = 6.0, .docMgC = 10, .ha = 0.5}, {.pH = 8.5, .docMgC = 1}, {.docMgC = 0}};
   for (const Water& w : waters) {
     Fixture f;
     ASSERT_FALSE(f.Evaluate(w).failed);
@@ -149,7 +161,7 @@ TEST(OrganicBinding, WithoutOrganicMatterGivesInorganicSpeciation) {
     int entry;
     double expected;
   } cases[] = {{eCO3, 4.352502e-07}, {eHCO3, 8.223027e-04}, {eH2CO3, 1.772620e-04},
-               {eOH, 1.043219e-07}, {eNa, 1e-3}, {eCl, 1e-3}};
+               {eOH, 1.043219e-07},  {eNa, 1e-3},           {eCl, 1e-3}};
   for (const auto& c : cases)
     EXPECT_NEAR(f.org.EntryConc[c.entry] / c.expected, 1.0, 5e-4)
         << f.model.Organic.Entries[c.entry].EntryName;
@@ -161,9 +173,7 @@ TEST(OrganicBinding, WithoutOrganicMatterGivesInorganicSpeciation) {
 // The water product follows the temperature: pKw 14.00 at 25 C, 14.52 at 10 C,
 // 13.53 at 40 C (measured: 14.00, 14.53, 13.53).
 TEST(OrganicBinding, HydroxideFollowsTheTemperature) {
-  const struct {
-    double tempK, pKw;
-  } cases[] = {{298.15, 14.0}, {283.15, 14.52}, {313.15, 13.53}};
+  const struct { double tempK, pKw; } cases[] = {{298.15, 14.0}, {283.15, 14.52}, {313.15, 13.53}};
   for (const auto& c : cases) {
     Fixture f;
     ASSERT_FALSE(f.Evaluate({.pH = 7.5, .tempK = c.tempK}).failed);
@@ -200,8 +210,7 @@ TEST(OrganicBinding, FirstHumicChargeIsRelaxedByOneFifth) {
   SolveResult r = f.Evaluate({});
   EXPECT_EQ(r.message, "Organic binding did not converge in 1 iterations (pH 7.00, DOC 5 mg C/L).");
   for (int e = 1; e <= 2; ++e)
-    EXPECT_DOUBLE_EQ(f.org.HumicCharge[e],
-                     -1e-4 + (first.org.HumicChargeCalc[e] + 1e-4) / 5);
+    EXPECT_DOUBLE_EQ(f.org.HumicCharge[e], -1e-4 + (first.org.HumicChargeCalc[e] + 1e-4) / 5);
 }
 
 // A humic type without organic matter must not carry the Donnan layer or bound amounts
@@ -245,8 +254,9 @@ TEST(OrganicBinding, FailuresNameTheSituation) {
   {
     Fixture f;
     f.org.MaxDonnanPasses = 1;
-    EXPECT_EQ(f.Evaluate({.pH = 6.5, .docMgC = 2.5}).message,
-              "The Donnan layer of humic acid did not converge in 1 passes (pH 6.50, DOC 2.5 mg C/L).");
+    EXPECT_EQ(
+        f.Evaluate({.pH = 6.5, .docMgC = 2.5}).message,
+        "The Donnan layer of humic acid did not converge in 1 passes (pH 6.50, DOC 2.5 mg C/L).");
   }
   {
     // Copper given but handed over with no free activity: nothing can scale it.
@@ -260,8 +270,9 @@ TEST(OrganicBinding, FailuresNameTheSituation) {
   {
     Fixture f;
     f.model.Organic.Entries[eCuCO3].EntryCharge = 5;
-    EXPECT_EQ(f.Evaluate({}).message,
-              "Organic binding database entry 105 (CuCO3) has a charge of 5; at most 4 is supported.");
+    EXPECT_EQ(
+        f.Evaluate({}).message,
+        "Organic binding database entry 105 (CuCO3) has a charge of 5; at most 4 is supported.");
   }
   {
     Fixture f;
@@ -305,7 +316,7 @@ TEST(OrganicBindingReference, AmountsAddUpOverTheReferenceWaters) {
     for (double cu : {1e-8, 1e-6}) {
       f.SetComp("H", std::pow(10.0, -w.pH));
       const std::pair<const char*, double> totals[] = {
-          {"Cu", cu}, {"DOC", 0.002 * w.doc}, {"Ca", w.ca}, {"Mg", w.mg}, {"Na", w.na},
+          {"Cu", cu}, {"DOC", 0.002 * w.doc}, {"Ca", w.ca}, {"Mg", w.mg},   {"Na", w.na},
           {"K", w.k}, {"SO4", w.so4},         {"Cl", w.cl}, {"CO3", w.co3}, {"S", 1e-9}};
       for (const auto& [name, total] : totals) f.SetComp(name, total);
       f.state.ObservationTemp = static_cast<float>(273.15 + w.temp);
@@ -331,7 +342,8 @@ TEST(OrganicBindingReference, DocFreeWatersMatchPhreeqc) {
   const std::string dir = std::string(VESK_TEST_DATA) + "/organic/";
   const auto waters = ReadCsv(dir + "reference-waters.csv");
   const auto species = ReadCsv(dir + "reference-speciation.csv");
-  const char* columns[] = {"", "", "H", "Cu", "", "", "", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"};
+  const char* columns[] = {"",   "",   "H", "Cu",  "",   "",    "", "Ca",
+                           "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"};
   int compared = 0;
   for (const auto& w : waters) {
     ASSERT_EQ(w.size(), 15u);

@@ -61,7 +61,8 @@ TEST(CheckPhases, Table) {
     ph.ControlComp = 1;
     ph.Status = c.status;
     ph.Amount = c.amount;
-    model.SpeciesTable[1].CompType = c.status == PhasePresent ? CompPhaseControlled : CompTotalGiven;
+    model.SpeciesTable[1].CompType =
+        c.status == PhasePresent ? CompPhaseControlled : CompTotalGiven;
     SolverState state;
     InitSolverState(model, state);
     state.SpeciesConc[1] = c.ratio * static_cast<double>(ph.K);

@@ -15,8 +15,8 @@ namespace {
 
 using test::BuildModel;
 using test::CompDef;
-using test::SpeciesDef;
 using test::SetObservation;
+using test::SpeciesDef;
 using test::StartObservation;
 
 struct Recorder : SolveObserver {
@@ -97,10 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Solver, AceticAcidCases,
 // with a Donnan-method metal-site species.
 
 ChemicalModel CarbonateWater(bool withDonnanSite) {
-  std::vector<CompDef> comps = {
-      {"H", 1, CompFixedActivity, ActDavies}, {"Ca", 2, CompTotalGiven, ActDavies},
-      {"CO3", -2, CompTotalGiven, ActDavies}, {"Na", 1, CompChargeBalance, ActDavies},
-      {"Gill", -1, CompTotalGiven, ActNone, 3e-5f}};
+  std::vector<CompDef> comps = {{"H", 1, CompFixedActivity, ActDavies},
+                                {"Ca", 2, CompTotalGiven, ActDavies},
+                                {"CO3", -2, CompTotalGiven, ActDavies},
+                                {"Na", 1, CompChargeBalance, ActDavies},
+                                {"Gill", -1, CompTotalGiven, ActNone, 3e-5f}};
   std::vector<SpeciesDef> species = {
       {"OH", {{1, -1, -1}}, -14.0, ActDavies},
       {"HCO3", {{1, 1, 1}, {3, 1, 1}}, 10.33, ActDavies},
@@ -209,7 +210,8 @@ TEST(SolveSpeciation, DonnanSpeciesStayOutOfTheSolutionChargeAndIonicStrength) {
     EXPECT_NEAR(sited.state.SpeciesConc[t], plain.state.SpeciesConc[s],
                 1e-7 * plain.state.SpeciesConc[s])
         << plain.model.SpeciesTable[s].Name;
-    EXPECT_NEAR(sited.state.Gamma[t], plain.state.Gamma[s], 1e-9) << plain.model.SpeciesTable[s].Name;
+    EXPECT_NEAR(sited.state.Gamma[t], plain.state.Gamma[s], 1e-9)
+        << plain.model.SpeciesTable[s].Name;
   }
 }
 
@@ -236,10 +238,12 @@ TEST(SolveSpeciation, ZeroFixedActivityFailsBeforeAnyIteration) {
 // total starts at 1e-5, a nonpositive start at |total| / 1000, a component that no species
 // uses at its total times its site density.
 TEST(SolveSpeciation, StartingValuesAndActivityFailure) {
-  ChemicalModel m = BuildModel(
-      {{"A", 0, CompTotalGiven}, {"B", 0, CompTotalGiven}, {"C", 0, CompTotalGiven},
-       {"D", 0, CompTotalGiven, ActNone, 2.0f}},
-      {{"AB", {{1, 1, 1}, {2, 1, 1}}, 1.0, 7}, {"CB", {{3, 1, 1}, {2, 1, 1}}, 1.0}});
+  ChemicalModel m =
+      BuildModel({{"A", 0, CompTotalGiven},
+                  {"B", 0, CompTotalGiven},
+                  {"C", 0, CompTotalGiven},
+                  {"D", 0, CompTotalGiven, ActNone, 2.0f}},
+                 {{"AB", {{1, 1, 1}, {2, 1, 1}}, 1.0, 7}, {"CB", {{3, 1, 1}, {2, 1, 1}}, 1.0}});
   SolverState st;
   OrganicState org;
   StartObservation(m, st, {0.0, 3e-3, 4e-3, 5e-4});
@@ -396,7 +400,8 @@ TEST_F(DampingFixture, SteadyProgressRaisesTheFactorBack) {
   const struct {
     float factor;
     int raiseAfter;
-  } expected[] = {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0.75f, 1}, {1.0f, 1}, {1.0f, 1}};
+  } expected[] = {{0.5f, 0}, {0.5f, 0},  {0.5f, 0}, {0.5f, 0},
+                  {0.5f, 0}, {0.75f, 1}, {1.0f, 1}, {1.0f, 1}};
   for (int n = 2; n <= 9; ++n) {
     error *= 0.9f;
     Update(n, error, 0.0, 0.0);

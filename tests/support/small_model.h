@@ -36,8 +36,9 @@ struct SpeciesDef {
 
 // A model built the way the loader leaves it: components with unit self-coefficients,
 // species charges from their reactions, the transformed tables and component order.
-inline ChemicalModel BuildModel(const std::vector<CompDef>& comps, const std::vector<SpeciesDef>& species,
-                         float criterion = 1e-9f, int nPhases = 0) {
+inline ChemicalModel BuildModel(const std::vector<CompDef>& comps,
+                                const std::vector<SpeciesDef>& species, float criterion = 1e-9f,
+                                int nPhases = 0) {
   ChemicalModel m;
   const int nc = static_cast<int>(comps.size());
   ResizeModel(m, nc, nc + static_cast<int>(species.size()), nPhases, 0);
@@ -72,8 +73,8 @@ inline ChemicalModel BuildModel(const std::vector<CompDef>& comps, const std::ve
 }
 
 // The observation as the run sets it: totals, free concentrations starting at the totals.
-inline void SetObservation(const ChemicalModel& m, SolverState& st, const std::vector<double>& totals,
-                    float temperature = 298.15f) {
+inline void SetObservation(const ChemicalModel& m, SolverState& st,
+                           const std::vector<double>& totals, float temperature = 298.15f) {
   for (int c = 1; c <= m.NComp; ++c) st.CompTotal[c] = st.SpeciesConc[c] = totals[c - 1];
   st.ObservationTemp = temperature;
 }

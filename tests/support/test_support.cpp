@@ -71,14 +71,15 @@ std::vector<std::string> TextLines(const std::string& text) {
     if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
   }
   if (start < text.size()) lines.push_back(text.substr(start));
-  if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+  if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\r')
+    lines.back().pop_back();
   return lines;
 }
 
 ProgramRun RunProgram(const fs::path& dir, const std::string& program, const std::string& args,
                       const std::string& prefix) {
-  const std::string command = "cd '" + dir.string() + "' && " + prefix + " '" + program + "' " +
-                              args + " </dev/null 2>&1";
+  const std::string command =
+      "cd '" + dir.string() + "' && " + prefix + " '" + program + "' " + args + " </dev/null 2>&1";
   ProgramRun r;
   const auto start = std::chrono::steady_clock::now();
   FILE* pipe = popen(command.c_str(), "r");

@@ -41,7 +41,7 @@ bool EndsWithCrLf(const std::string& text);
 std::vector<std::string> TextLines(const std::string& text);
 
 struct ProgramRun {
-  int status = -1;  // exit status; -1 when the program did not exit (a signal)
+  int status = -1;     // exit status; -1 when the program did not exit (a signal)
   std::string output;  // standard output and standard error, interleaved
   double seconds = 0;  // wall time of the whole run
 };
