@@ -88,8 +88,8 @@ void BM_SolveNewton(benchmark::State& bs) {
     // solve; it costs a small fraction of it.
     s.state.SpeciesConc = settled;
     s.state.CompTotal = totals;
-    for (int i = 1; i <= s.model.Transformed.NBalance; ++i) {
-      const int h = s.model.Transformed.CompOrder[i];
+    for (int i = 1; i <= s.state.Assemblage.Transformed.NBalance; ++i) {
+      const int h = s.state.Assemblage.Transformed.CompOrder[i];
       s.state.SpeciesConc[h] = s.totals[h];
     }
     r = SolveSpeciationKeepingOrganic(s.model, s.state, s.org, nullptr);

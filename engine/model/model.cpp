@@ -13,13 +13,12 @@ void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int
   model.ReactionCoef.Resize(nSpecies, nComp);
   model.BalanceCoef.Resize(nSpecies, nComp);
   model.Phases.assign(nPhases + 1, Phase{});
-  for (Phase& p : model.Phases) {
-    p.Coef.assign(nComp + 1, 0.0f);
-    p.TCoef.assign(nComp + 1, 0.0f);
-  }
+  for (Phase& p : model.Phases) p.Coef.assign(nComp + 1, 0.0f);
   model.Lists.assign(nLists + 1, LinkedList{});
   model.EntryOfComp.assign(nComp + 1, 0);
-  Transform& tr = model.Transformed;
+  model.Start.CompType.assign(nComp + 1, 0);
+  model.Start.PhaseStatus.assign(nPhases + 1, PhaseAbsent);
+  Transform& tr = model.Start.Transformed;
   tr.KT.assign(nSpecies + 1, 1.0f);
   tr.KTrans.assign(nSpecies + 1, 1.0f);
   tr.MassActionCoef.Resize(nComp, nSpecies);
@@ -31,6 +30,8 @@ void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int
   tr.AmountOrder.assign(nPhases + 1, 0);
   tr.TransformOrder.assign(nPhases + 1, 0);
   tr.ControlPhase.assign(nComp + 1, 0);
+  tr.TCoef.assign(nPhases + 1, std::vector<float>(nComp + 1, 0.0f));
+  tr.TK.assign(nPhases + 1, 1.0f);
   tr.BuiltFor.clear();
 }
 

@@ -5,9 +5,10 @@
 // Slot 0 of every per-species or per-component table is unused. The tables are sized
 // for the loaded model (after the organic expansion), so a loop never runs past them.
 //
-// The model is read-only after loading except for the fields the solver owns: the
-// component types switched by the phase logic, the phase statuses and the transformed
-// reaction tables (see Transform below).
+// The model is read-only after loading. What a solve changes (the phase statuses, the
+// component types they imply and the reactions transformed for them) is a
+// PhaseAssemblage: the model holds the one every run starts from (Start), the solver
+// state its working copy.
 #pragma once
 
 #include <array>
@@ -107,7 +108,9 @@ class Table2 {
 struct Species {
   std::string Name;
   int16_t SpeciesType = SpeciesAqueous;
-  int16_t CompType = 0;  // components only
+  // Components only: the type the parameter file gives. A solve works with the types of
+  // its PhaseAssemblage, where a present phase's controlling component is phase controlled.
+  int16_t CompType = 0;
   int16_t ActivityMethod = ActNone;
   float Charge = 0.0f;
   float SiteDensity = 1.0f;  // components only
@@ -136,11 +139,10 @@ struct Phase {
   float Enthalpy = 0.0f;
   float RefTemp = 0.0f;
   float Amount = 0.0f;  // 0 starts absent; -1 is never checked for dissolution
+  // The status the initial amount gives; a solve works with its PhaseAssemblage's.
   int16_t Status = PhaseAbsent;
-  // Set by the phase assignment.
+  // Set by the phase assignment at load.
   int ControlComp = 0;
-  std::vector<float> TCoef;  // per component, after eliminating earlier phases
-  float TK = 1.0f;
 };
 
 struct LinkedList {
@@ -213,7 +215,7 @@ inline constexpr std::array<std::array<int, 2>, 12> BidentatePairs{{
 
 // Reactions after the phase transformation and the solver's component bookkeeping.
 // Rebuilt by TransformForPhases / BuildComponentOrder at load and whenever the phase
-// assemblage changes.
+// assemblage changes; the phase orders and ControlPhase are set once at load.
 struct Transform {
   std::vector<float> KT;          // per species: K at the observation temperature
   std::vector<float> KTrans;      // per species: after the phase transformation
@@ -227,12 +229,25 @@ struct Transform {
   std::vector<int> AmountOrder;     // phase order for the amounts, positions 1..NPhases
   std::vector<int> TransformOrder;  // phase order for the transformation
   std::vector<int> ControlPhase;    // per component: controlling phase, 0 if none
+  // Per phase: its reaction after eliminating the earlier present phases' controlling
+  // components (TCoef[p], per component) and its constant (TK[p]).
+  std::vector<std::vector<float>> TCoef;
+  std::vector<float> TK;
   // The phase statuses (1..NPhases) and component types (then 1..NComp) the tables were
   // built for, empty when they were not; and the factor each present phase's elimination
   // applied to a species' constant, (transform position, species). Under the same
   // assemblage only KTrans changes with KT (RefreshTransform).
   std::vector<int16_t> BuiltFor;
   Table2<double> PhaseKFactor;
+};
+
+// What a solve changes and carries over to the next one: the status of each phase, the
+// type of each component (phase controlled while its phase is present) and the reactions
+// transformed for them.
+struct PhaseAssemblage {
+  std::vector<int16_t> CompType;     // per component 1..NComp
+  std::vector<int16_t> PhaseStatus;  // per phase 1..NPhases
+  Transform Transformed;
 };
 
 struct RunSettings {
@@ -274,11 +289,12 @@ struct ChemicalModel {
   OrganicDatabase Organic;
   std::vector<int> EntryOfComp;  // per component: database entry number, 0 if none
 
-  Transform Transformed;
+  // The assemblage every run starts from, as the loader leaves it.
+  PhaseAssemblage Start;
 };
 
-// Sizes every per-species, per-component and per-phase table (including the
-// transformed tables in Transformed) for the given counts, all values default. Used by the
+// Sizes every per-species, per-component and per-phase table (including those of the
+// Start assemblage) for the given counts, all values default. Used by the
 // loader and by tests that build small models by hand.
 void ResizeModel(ChemicalModel& model, int nComp, int nSpecies, int nPhases, int nLists);
 

@@ -322,11 +322,9 @@ class OrganicModelBuilder {
     }
     for (int p = 1; p <= f_.NPhases; ++p) {
       std::vector<float> coef = m.Phases[p].Coef;
-      std::vector<float> tcoef = m.Phases[p].TCoef;
       m.Phases[p] = f_.Phases[p];
       for (int k = 1; k <= fileComp_; ++k) coef[k] = f_.Phases[p].Coef[k];
       m.Phases[p].Coef = std::move(coef);
-      m.Phases[p].TCoef = std::move(tcoef);
     }
     for (int l = 1; l <= f_.NLists; ++l)
       for (int member : f_.Lists[l].Members) m.Lists[l].Members.push_back(NewNumber(member));

@@ -429,12 +429,13 @@ SolveResult LoadParameterFile(std::istream& in, const std::string& fileName, Che
   result = AddOrganicModel(fileModel, db, dbPath, m);
   if (result.failed) return result;
 
+  StartFromFile(m);
   if (m.NPhases > 0) {
     result = AssignPhaseControl(m);
     if (result.failed) return result;
   }
-  for (int s = 1; s <= m.NSpecies; ++s) m.Transformed.KT[s] = m.SpeciesTable[s].K;
-  TransformForPhases(m);
+  for (int s = 1; s <= m.NSpecies; ++s) m.Start.Transformed.KT[s] = m.SpeciesTable[s].K;
+  TransformForPhases(m, m.Start);
 
   for (int c = 1; c <= m.NComp; ++c)
     m.EntryOfComp[c] = FindEntry(m.Organic, m.SpeciesTable[c].Name);

@@ -9,7 +9,7 @@ namespace vesk {
 namespace {
 
 // A phase that is present fixes its controlling component's activity.
-bool IsPresent(const Phase& phase) { return phase.Status == PhasePresent; }
+bool IsPresent(const PhaseAssemblage& a, int p) { return a.PhaseStatus[p] == PhasePresent; }
 
 // Places the phases one at a time, cycling through the unplaced ones and starting each
 // look after the phase examined last. Fails when a whole cycle places nothing (a chain
@@ -35,40 +35,50 @@ bool CyclePlace(int nPhases, std::vector<int>& order, CanPlace canPlace) {
 }
 
 // The present phases that take part in the elimination, in transform order.
-bool Eliminates(const Phase& phase) {
-  return IsPresent(phase) && phase.ControlComp != 0 && phase.TCoef[phase.ControlComp] != 0.0f;
+bool Eliminates(const ChemicalModel& model, const PhaseAssemblage& a, int p) {
+  const int c = model.Phases[p].ControlComp;
+  return IsPresent(a, p) && c != 0 && a.Transformed.TCoef[p][c] != 0.0f;
 }
 
 // A phase-controlled component whose constant comes from its phase, not from KT.
-bool FromPhase(const ChemicalModel& model, int j) {
-  const int p = model.Transformed.ControlPhase[j];
-  return model.SpeciesTable[j].CompType == CompPhaseControlled && p != 0 &&
-         model.Phases[p].TCoef[j] != 0.0f;
+bool FromPhase(const PhaseAssemblage& a, int j) {
+  const int p = a.Transformed.ControlPhase[j];
+  return a.CompType[j] == CompPhaseControlled && p != 0 && a.Transformed.TCoef[p][j] != 0.0f;
 }
 
 // Whether the tables were built for the present phase statuses and component types.
-bool BuiltForCurrentAssemblage(const ChemicalModel& model) {
-  const std::vector<int16_t>& key = model.Transformed.BuiltFor;
+bool BuiltForCurrentAssemblage(const ChemicalModel& model, const PhaseAssemblage& a) {
+  const std::vector<int16_t>& key = a.Transformed.BuiltFor;
   const size_t nPhases = static_cast<size_t>(model.NPhases);
   if (key.size() != nPhases + static_cast<size_t>(model.NComp)) return false;
   for (int p = 1; p <= model.NPhases; ++p)
-    if (key[p - 1] != model.Phases[p].Status) return false;
+    if (key[p - 1] != a.PhaseStatus[p]) return false;
   for (int c = 1; c <= model.NComp; ++c)
-    if (key[nPhases + c - 1] != model.SpeciesTable[c].CompType) return false;
+    if (key[nPhases + c - 1] != a.CompType[c]) return false;
   return true;
 }
 
 }  // namespace
 
+void StartFromFile(ChemicalModel& model) {
+  PhaseAssemblage& a = model.Start;
+  a.CompType.assign(model.NComp + 1, 0);
+  for (int c = 1; c <= model.NComp; ++c) a.CompType[c] = model.SpeciesTable[c].CompType;
+  a.PhaseStatus.assign(model.NPhases + 1, PhaseAbsent);
+  for (int p = 1; p <= model.NPhases; ++p) a.PhaseStatus[p] = model.Phases[p].Status;
+  a.Transformed.BuiltFor.clear();
+}
+
 SolveResult AssignPhaseControl(ChemicalModel& model) {
   const int nComp = model.NComp;
   const int nPhases = model.NPhases;
   std::vector<Phase>& ph = model.Phases;
-  Transform& tr = model.Transformed;
+  PhaseAssemblage& start = model.Start;
+  Transform& tr = start.Transformed;
 
   tr.BuiltFor.clear();  // the phase orders change what the tables are built from
   std::vector<bool> available(nComp + 1, false);
-  for (int c = 1; c <= nComp; ++c) available[c] = model.SpeciesTable[c].CompType == CompTotalGiven;
+  for (int c = 1; c <= nComp; ++c) available[c] = start.CompType[c] == CompTotalGiven;
   for (int c = 1; c <= nComp; ++c) tr.ControlPhase[c] = 0;
   for (int p = 1; p <= nPhases; ++p) ph[p].ControlComp = 0;
 
@@ -109,7 +119,7 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
     if (chosen != 0) {
       ph[s].ControlComp = chosen;
       tr.ControlPhase[chosen] = s;
-      if (IsPresent(ph[s])) model.SpeciesTable[chosen].CompType = CompPhaseControlled;
+      if (IsPresent(start, s)) start.CompType[chosen] = CompPhaseControlled;
       available[chosen] = false;
       assigned[s] = true;
     }
@@ -144,34 +154,34 @@ SolveResult AssignPhaseControl(ChemicalModel& model) {
   return SolveResult::Ok();
 }
 
-void TransformForPhases(ChemicalModel& model) {
+void TransformForPhases(const ChemicalModel& model, PhaseAssemblage& assemblage) {
   const int nComp = model.NComp;
   const int nSpecies = model.NSpecies;
-  Transform& tr = model.Transformed;
-  std::vector<Phase>& ph = model.Phases;
+  Transform& tr = assemblage.Transformed;
+  const std::vector<Phase>& ph = model.Phases;
+  std::vector<std::vector<float>>& tcoef = tr.TCoef;
 
   for (int p = 1; p <= model.NPhases; ++p)
-    if (IsPresent(ph[p]) && ph[p].ControlComp != 0)
-      model.SpeciesTable[ph[p].ControlComp].CompType = CompPhaseControlled;
+    if (IsPresent(assemblage, p) && ph[p].ControlComp != 0)
+      assemblage.CompType[ph[p].ControlComp] = CompPhaseControlled;
 
   // Phase reactions: the later present phases are rewritten without the controlling
   // component of the first present one.
   int first = 0;
   for (int t = 1; t <= model.NPhases; ++t) {
     const int q = tr.TransformOrder[t];
-    if (q == 0 || !IsPresent(ph[q]) || ph[q].ControlComp == 0) continue;
+    if (q == 0 || !IsPresent(assemblage, q) || ph[q].ControlComp == 0) continue;
     if (first == 0) {
       first = q;
-      for (int k = 1; k <= nComp; ++k) ph[q].TCoef[k] = ph[q].Coef[k];
-      ph[q].TK = ph[q].K;
+      for (int k = 1; k <= nComp; ++k) tcoef[q][k] = ph[q].Coef[k];
+      tr.TK[q] = ph[q].K;
       continue;
     }
     const Phase& p = ph[first];
     const int c = p.ControlComp;
     const float b = -ph[q].Coef[c] / p.Coef[c];
-    for (int k = 1; k <= nComp; ++k)
-      ph[q].TCoef[k] = (k == c) ? 0.0f : b * p.Coef[k] + ph[q].Coef[k];
-    ph[q].TK = static_cast<float>(std::pow(static_cast<double>(p.K), static_cast<double>(b)) *
+    for (int k = 1; k <= nComp; ++k) tcoef[q][k] = (k == c) ? 0.0f : b * p.Coef[k] + ph[q].Coef[k];
+    tr.TK[q] = static_cast<float>(std::pow(static_cast<double>(p.K), static_cast<double>(b)) *
                                   static_cast<double>(ph[q].K));
   }
 
@@ -188,9 +198,9 @@ void TransformForPhases(ChemicalModel& model) {
   // Eliminate each present phase's controlling component from the species reactions.
   for (int t = 1; t <= model.NPhases; ++t) {
     const int p = tr.TransformOrder[t];
-    if (p == 0 || !Eliminates(ph[p])) continue;
+    if (p == 0 || !Eliminates(model, assemblage, p)) continue;
     const int c = ph[p].ControlComp;
-    const std::vector<float>& tc = ph[p].TCoef;
+    const std::vector<float>& tc = tcoef[p];
     const float pivot = tc[c];
     for (int s = nComp + 1; s <= nSpecies; ++s) {
       const float v = tr.MassActionCoef(c, s);
@@ -206,7 +216,7 @@ void TransformForPhases(ChemicalModel& model) {
           mb = 0.0f;
         }
       }
-      const double factor = std::pow(static_cast<double>(ph[p].TK), static_cast<double>(v / pivot));
+      const double factor = std::pow(static_cast<double>(tr.TK[p]), static_cast<double>(v / pivot));
       tr.PhaseKFactor(t, s) = factor;
       tr.KTrans[s] = static_cast<float>(static_cast<double>(tr.KTrans[s]) * factor);
     }
@@ -216,7 +226,7 @@ void TransformForPhases(ChemicalModel& model) {
   // is carried into the mass balances of the phase's other components.
   for (int j = 1; j <= nComp; ++j) {
     const int p = tr.ControlPhase[j];
-    if (!FromPhase(model, j)) {
+    if (!FromPhase(assemblage, j)) {
       tr.MassActionCoef(j, j) = model.ReactionCoef(j, j);
       tr.MassBalanceCoef(j, j) = model.BalanceCoef(j, j);
       continue;
@@ -225,52 +235,51 @@ void TransformForPhases(ChemicalModel& model) {
     tr.MassBalanceCoef(j, j) = 0.0f;
     for (int k = 1; k <= nComp; ++k) {
       if (k == j) continue;
-      tr.MassActionCoef(k, j) = -ph[p].TCoef[k];
-      tr.MassBalanceCoef(k, j) = -ph[p].TCoef[k];
+      tr.MassActionCoef(k, j) = -tcoef[p][k];
+      tr.MassBalanceCoef(k, j) = -tcoef[p][k];
     }
     tr.KTrans[j] = static_cast<float>(
-        std::pow(static_cast<double>(ph[p].TK), 1.0 / static_cast<double>(ph[p].TCoef[j])));
+        std::pow(static_cast<double>(tr.TK[p]), 1.0 / static_cast<double>(tcoef[p][j])));
   }
 
-  BuildComponentOrder(model);
+  BuildComponentOrder(model, assemblage);
 
   tr.BuiltFor.resize(static_cast<size_t>(model.NPhases + nComp));
-  for (int p = 1; p <= model.NPhases; ++p) tr.BuiltFor[p - 1] = ph[p].Status;
-  for (int c = 1; c <= nComp; ++c)
-    tr.BuiltFor[model.NPhases + c - 1] = model.SpeciesTable[c].CompType;
+  for (int p = 1; p <= model.NPhases; ++p) tr.BuiltFor[p - 1] = assemblage.PhaseStatus[p];
+  for (int c = 1; c <= nComp; ++c) tr.BuiltFor[model.NPhases + c - 1] = assemblage.CompType[c];
 }
 
-void RefreshTransform(ChemicalModel& model) {
-  if (!BuiltForCurrentAssemblage(model)) {
-    TransformForPhases(model);
+void RefreshTransform(const ChemicalModel& model, PhaseAssemblage& assemblage) {
+  if (!BuiltForCurrentAssemblage(model, assemblage)) {
+    TransformForPhases(model, assemblage);
     return;
   }
   // The same reactions and component order: each constant is KT scaled by the factors
   // of the eliminations, in the same order and with the same single rounding per step
   // as the full transformation.
-  Transform& tr = model.Transformed;
+  Transform& tr = assemblage.Transformed;
   for (int j = 1; j <= model.NComp; ++j)
-    if (!FromPhase(model, j)) tr.KTrans[j] = tr.KT[j];
+    if (!FromPhase(assemblage, j)) tr.KTrans[j] = tr.KT[j];
   for (int s = model.NComp + 1; s <= model.NSpecies; ++s) tr.KTrans[s] = tr.KT[s];
   for (int t = 1; t <= model.NPhases; ++t) {
     const int p = tr.TransformOrder[t];
-    if (p == 0 || !Eliminates(model.Phases[p])) continue;
+    if (p == 0 || !Eliminates(model, assemblage, p)) continue;
     const double* factor = tr.PhaseKFactor.Row(t);
     for (int s = model.NComp + 1; s <= model.NSpecies; ++s)
       tr.KTrans[s] = static_cast<float>(static_cast<double>(tr.KTrans[s]) * factor[s]);
   }
 }
 
-void BuildComponentOrder(ChemicalModel& model) {
+void BuildComponentOrder(const ChemicalModel& model, PhaseAssemblage& assemblage) {
   const int nComp = model.NComp;
   const int nSpecies = model.NSpecies;
-  Transform& tr = model.Transformed;
+  Transform& tr = assemblage.Transformed;
 
   int front = 0;
   int back = nComp + 1;
   std::vector<int>& order = tr.CompOrder;
   for (int c = 1; c <= nComp; ++c) {
-    if (model.SpeciesTable[c].CompType == CompFixedActivity) continue;
+    if (assemblage.CompType[c] == CompFixedActivity) continue;
     bool dependent = false;
     for (int s = nComp + 1; s <= nSpecies && !dependent; ++s)
       dependent = tr.MassActionCoef(c, s) != 0.0f || tr.MassBalanceCoef(c, s) != 0.0f;
@@ -283,7 +292,7 @@ void BuildComponentOrder(ChemicalModel& model) {
   // The fixed-activity components fill the positions between, in number order.
   int next = front;
   for (int c = 1; c <= nComp; ++c)
-    if (model.SpeciesTable[c].CompType == CompFixedActivity) order[++next] = c;
+    if (assemblage.CompType[c] == CompFixedActivity) order[++next] = c;
   tr.NActive = next;
 
   for (auto& list : tr.SpeciesOfComp) list.clear();

@@ -292,18 +292,16 @@ struct ResultFiles {
   std::ofstream sim, det, der;
 };
 
-// What every observation starts from under /F: the model's per-observation tables
-// (phase statuses and the component types they change), the solver state as sized for
-// the model, and the reference water's LC50 as the start of each search.
+// What every observation starts from under /F: the solver state as sized for the model
+// (with the phase assemblage the model starts from), and the reference water's LC50 as
+// the start of each search.
 struct RunStart {
-  ChemicalModel model;
   SolverState state;
   std::vector<double> obsTotals;
   double searchStart = 0.0;
 };
 
 void RestoreRunStart(const RunStart& start, RunContext& ctx) {
-  ctx.model = start.model;
   ctx.state = start.state;
   ctx.obsTotals = start.obsTotals;
   ResetOrganicWorkingTables(ctx.org);
@@ -436,7 +434,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
     PrintFramed(console, loaded.message);
     return ExitFailure;
   }
-  ChemicalModel& model = ctx.model;
+  const ChemicalModel& model = ctx.model;
 
   ResultFiles files(opt);
   if (SolveResult r = CheckOutputsSpareInputs(opt, model, files.Outputs(opt)); r.failed) {
@@ -476,7 +474,7 @@ int RunEngine(std::string_view argTail, Console& console, Clock& clock) {
 
   std::unique_ptr<RunStart> start;
   if (opt.IndependentObservations) {
-    start = std::make_unique<RunStart>(RunStart{model, ctx.state, ctx.obsTotals});
+    start = std::make_unique<RunStart>(RunStart{ctx.state, ctx.obsTotals});
     start->searchStart = ReferenceWaterLC50(ctx);
   }
 

@@ -93,7 +93,8 @@ std::string StrNumber(double value, int digits) {
 }
 
 void WriteRunLog(std::ostream& out, const ChemicalModel& m, const std::string& parameterFileName) {
-  const Transform& tr = m.Transformed;
+  // The reactions as loaded: the log is written before the first solve.
+  const Transform& tr = m.Start.Transformed;
   LogLine line(out);
 
   for (int s = 1; s <= m.NSpecies; ++s) line.Text(m.SpeciesTable[s].Name).End();

@@ -52,7 +52,7 @@ class SearchObserver {
 
 // The observation a search works on.
 struct SearchProblem {
-  ChemicalModel& model;
+  const ChemicalModel& model;
   SolverState& state;
   OrganicState& org;
   std::vector<double>& obsTotals;  // the metal slot holds the trial total
@@ -64,7 +64,7 @@ struct SearchProblem {
   int obsNumber = 0;
   std::string obsLabel;
   // The speciation solve (a test may put a binding curve of its own here).
-  SolveResult (*solve)(ChemicalModel&, SolverState&, OrganicState&,
+  SolveResult (*solve)(const ChemicalModel&, SolverState&, OrganicState&,
                        SolveObserver*) = SolveSpeciation;
 };
 

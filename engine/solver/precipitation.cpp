@@ -17,13 +17,14 @@ void EvaluatePhaseAmounts(const ChemicalModel& model, SolverState& state) {
   const std::vector<double>& conc = state.SpeciesConc;
   const std::vector<float>& qty = state.Quantity;
   std::vector<double>& formed = state.Precipitated;
-  const std::vector<int>& order = model.Transformed.AmountOrder;
+  const std::vector<int>& order = state.Assemblage.Transformed.AmountOrder;
+  const std::vector<int16_t>& status = state.Assemblage.PhaseStatus;
 
   for (int i = 1; i <= model.NPhases; ++i) {
     const int p = order[i];
     if (p == 0) continue;
     const Phase& ph = model.Phases[p];
-    if (ph.Status == PhasePresent) {
+    if (status[p] == PhasePresent) {
       const int c = ph.ControlComp;
       if (c == 0) continue;
       double outside = qty[c] * conc[c];
@@ -39,7 +40,7 @@ void EvaluatePhaseAmounts(const ChemicalModel& model, SolverState& state) {
           outside += earlier.Coef[c] * formed[q] / earlier.Coef[earlier.ControlComp];
       }
       formed[p] = (model.SpeciesTable[c].SiteDensity * state.CompTotal[c] - outside) / ph.Coef[c];
-    } else if (ph.Status == PhaseDissolved) {
+    } else if (status[p] == PhaseDissolved) {
       formed[p] = -ph.Amount;
     } else {
       formed[p] = 0.0;
@@ -48,31 +49,33 @@ void EvaluatePhaseAmounts(const ChemicalModel& model, SolverState& state) {
 
   for (int d = 1; d <= model.NPhases; ++d) {
     const Phase& gone = model.Phases[d];
-    if (gone.Status != PhaseDissolved || gone.ControlComp == 0) continue;
+    if (status[d] != PhaseDissolved || gone.ControlComp == 0) continue;
     const int c = gone.ControlComp;
     for (int p = 1; p <= model.NPhases; ++p)
-      if (model.Phases[p].Status == PhasePresent)
+      if (status[p] == PhasePresent)
         formed[p] += gone.Amount * model.Phases[p].Coef[c] / gone.Coef[c];
   }
 }
 
-void CheckPhases(ChemicalModel& model, const SolverState& state, bool& converged) {
+void CheckPhases(const ChemicalModel& model, SolverState& state, bool& converged) {
+  std::vector<int16_t>& status = state.Assemblage.PhaseStatus;
+  std::vector<int16_t>& compType = state.Assemblage.CompType;
   for (int p = 1; p <= model.NPhases; ++p) {
-    Phase& ph = model.Phases[p];
+    const Phase& ph = model.Phases[p];
     const double ratio = IonActivityProduct(model, state, p) / ph.K;
-    if (ph.Status == PhasePresent) {
+    if (status[p] == PhasePresent) {
       if (ph.Amount == -1.0f) continue;
       if (ratio - 1.0 > 0.001) {
         converged = false;
       } else if (state.Precipitated[p] + ph.Amount < 0.0) {
         converged = false;
-        ph.Status = PhaseDissolved;
-        if (ph.ControlComp != 0) model.SpeciesTable[ph.ControlComp].CompType = CompTotalGiven;
+        status[p] = PhaseDissolved;
+        if (ph.ControlComp != 0) compType[ph.ControlComp] = CompTotalGiven;
       }
     } else if (ratio > 1.0) {
       converged = false;
-      ph.Status = PhasePresent;
-      if (ph.ControlComp != 0) model.SpeciesTable[ph.ControlComp].CompType = CompPhaseControlled;
+      status[p] = PhasePresent;
+      if (ph.ControlComp != 0) compType[ph.ControlComp] = CompPhaseControlled;
     }
   }
 }

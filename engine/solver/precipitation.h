@@ -1,7 +1,8 @@
 // Precipitation phases (solids or gases): the amount of each present phase formed in the
 // current iterate, and the phase check at convergence that dissolves undersaturated
 // phases and precipitates supersaturated ones. Phase statuses and the component types
-// they imply live in the model and carry over from one solve to the next.
+// they imply live in the solver state's assemblage and carry over from one solve to the
+// next.
 #pragma once
 
 #include "engine/model/model.h"
@@ -26,6 +27,7 @@ void EvaluatePhaseAmounts(const ChemicalModel& model, SolverState& state);
 // (its controlling component goes back to total given); a dissolved or absent phase with
 // R > 1 precipitates (its controlling component becomes phase controlled). A present
 // phase of initial amount -1 is never checked. Each of these clears converged.
-void CheckPhases(ChemicalModel& model, const SolverState& state, bool& converged);
+// The statuses and types change in state.Assemblage.
+void CheckPhases(const ChemicalModel& model, SolverState& state, bool& converged);
 
 }  // namespace vesk

@@ -59,15 +59,19 @@ bool StateFits(const ChemicalModel& m, const SolverState& st) {
          st.Jacobian.Rows() >= m.NComp && st.Jacobian.Cols() >= m.NComp &&
          st.JacobianRow.size() >= nc && st.ListTotal.size() >= static_cast<size_t>(m.NLists) + 1 &&
          st.CompActivity.size() >= nc && st.PositionOfComp.size() >= nc &&
-         m.Transformed.KT.size() >= ns && m.Transformed.CompOrder.size() >= nc &&
-         m.Transformed.CompsOfSpecies.size() >= ns && m.Transformed.SpeciesOfComp.size() >= nc;
+         st.Assemblage.CompType.size() >= nc &&
+         st.Assemblage.PhaseStatus.size() >= static_cast<size_t>(m.NPhases) + 1 &&
+         st.Assemblage.Transformed.KT.size() >= ns &&
+         st.Assemblage.Transformed.CompOrder.size() >= nc &&
+         st.Assemblage.Transformed.CompsOfSpecies.size() >= ns &&
+         st.Assemblage.Transformed.SpeciesOfComp.size() >= nc;
 }
 
 // One solve's context: the model, the observation's values and the organic state.
 class Newton {
  public:
-  Newton(ChemicalModel& model, SolverState& state, OrganicState& org, SolveObserver* observer)
-      : m_(model), st_(state), org_(org), observer_(observer) {}
+  Newton(const ChemicalModel& model, SolverState& state, OrganicState& org, SolveObserver* observer)
+      : m_(model), st_(state), tr_(state.Assemblage.Transformed), org_(org), observer_(observer) {}
 
   SolveResult Run(bool runOrganic);
 
@@ -84,14 +88,15 @@ class Newton {
 
   double MassAction(int s, int skip) const {
     double product = 1.0;
-    const std::vector<int>& comps = m_.Transformed.CompsOfSpecies[s];
+    const std::vector<int>& comps = tr_.CompsOfSpecies[s];
     for (int b : comps)
-      if (b != skip) product *= Power(st_.CompActivity[b], m_.Transformed.MassActionCoef(b, s));
-    return m_.Transformed.KTrans[s] * product / st_.Gamma[s];
+      if (b != skip) product *= Power(st_.CompActivity[b], tr_.MassActionCoef(b, s));
+    return tr_.KTrans[s] * product / st_.Gamma[s];
   }
 
-  ChemicalModel& m_;
+  const ChemicalModel& m_;
   SolverState& st_;
+  Transform& tr_;  // the reactions of the state's assemblage
   OrganicState& org_;
   SolveObserver* observer_;
 };
@@ -102,9 +107,9 @@ void Newton::CorrectForTemperature() {
     const Species& sp = m_.SpeciesTable[s];
     if (sp.TempCorrect != 0) {
       const double shift = (1.0 / sp.RefTemp - 1.0 / t) * sp.Enthalpy / GasConstant;
-      m_.Transformed.KT[s] = static_cast<float>(sp.K * std::exp(shift));
+      tr_.KT[s] = static_cast<float>(sp.K * std::exp(shift));
     } else {
-      m_.Transformed.KT[s] = sp.K;
+      tr_.KT[s] = sp.K;
     }
   }
 }
@@ -114,7 +119,7 @@ void Newton::CorrectForTemperature() {
 void Newton::PrepareAssemblage() {
   std::fill(st_.PositionOfComp.begin(), st_.PositionOfComp.end(), 0);
   for (int i = 1; i <= m_.NComp; ++i) {
-    const int h = m_.Transformed.CompOrder[i];
+    const int h = tr_.CompOrder[i];
     if (h > 0 && h <= m_.NComp) st_.PositionOfComp[h] = i;
   }
   st_.ChargedSpecies.clear();
@@ -125,7 +130,7 @@ void Newton::PrepareAssemblage() {
 }
 
 SolveResult Newton::SetInitialValues() {
-  const Transform& tr = m_.Transformed;
+  const Transform& tr = tr_;
   std::vector<double>& conc = st_.SpeciesConc;
   for (int i = 1; i <= m_.NComp; ++i) {
     const int h = tr.CompOrder[i];
@@ -185,8 +190,8 @@ SolveResult Newton::EvaluateSpecies() {
 
   // A present phase fixes its controlling component through the phase equilibrium.
   for (int i = 1; i <= m_.NPhases; ++i) {
-    const int p = m_.Transformed.TransformOrder[i];
-    if (p == 0 || m_.Phases[p].Status != PhasePresent) continue;
+    const int p = tr_.TransformOrder[i];
+    if (p == 0 || st_.Assemblage.PhaseStatus[p] != PhasePresent) continue;
     const int c = m_.Phases[p].ControlComp;
     if (c == 0) continue;
     conc[c] = MassAction(c, c);
@@ -222,7 +227,7 @@ SolveResult Newton::ChargeResidual(double& charge) {
 
 SolveResult Newton::EvaluateResiduals() {
   if (m_.NPhases > 0) EvaluatePhaseAmounts(m_, st_);
-  const Transform& tr = m_.Transformed;
+  const Transform& tr = tr_;
   const std::vector<double>& conc = st_.SpeciesConc;
   st_.MaxError = 0.0f;
   for (int i = 1; i <= tr.NActive; ++i) {
@@ -236,7 +241,7 @@ SolveResult Newton::EvaluateResiduals() {
       if (s <= m_.NComp) known += m_.SpeciesTable[s].SiteDensity * st_.CompTotal[s] * balance[s];
     }
     double residual = 0.0;
-    const int16_t type = m_.SpeciesTable[h].CompType;
+    const int16_t type = st_.Assemblage.CompType[h];
     if (type == CompTotalGiven) {
       residual = calc - known;
     } else if (type == CompChargeBalance) {
@@ -264,14 +269,14 @@ SolveResult Newton::EvaluateResiduals() {
 // sum over the species k of a of balance(a,k) x action(b,k) x c_k x Q_k / c_b. The row of
 // a charge-balance component differentiates the solution's charge sum instead.
 void Newton::BuildJacobian() {
-  const Transform& tr = m_.Transformed;
+  const Transform& tr = tr_;
   const int nb = tr.NBalance;
   const std::vector<double>& conc = st_.SpeciesConc;
   std::vector<double>& row = st_.JacobianRow;
   for (int i = 1; i <= nb; ++i) {
     const int a = tr.CompOrder[i];
     double* jac = st_.Jacobian.Row(i);
-    if (m_.SpeciesTable[a].CompType == CompChargeBalance) {
+    if (st_.Assemblage.CompType[a] == CompChargeBalance) {
       for (int j = 1; j <= nb; ++j) {
         const int b = tr.CompOrder[j];
         const float* balance = tr.MassBalanceCoef.Row(b);
@@ -320,7 +325,7 @@ SolveResult Newton::Run(bool runOrganic) {
   if (!StateFits(m_, st_)) return SolveResult::Fail(StateMismatchMessage);
 
   CorrectForTemperature();
-  RefreshTransform(m_);
+  RefreshTransform(m_, st_.Assemblage);
   PrepareAssemblage();
   SolveResult r = SetInitialValues();
   if (r.failed) return r;
@@ -341,7 +346,7 @@ SolveResult Newton::Run(bool runOrganic) {
     ++n;
     if (!damping.Retry) {
       BuildJacobian();
-      if (!SolveLinear(st_.Jacobian, st_.Residual, st_.Step, m_.Transformed.NBalance, st_.Linear))
+      if (!SolveLinear(st_.Jacobian, st_.Residual, st_.Step, tr_.NBalance, st_.Linear))
         return SolveResult::Fail(SingularMessage);
     }
     UpdateConcentrations(m_, st_, n);
@@ -358,7 +363,7 @@ SolveResult Newton::Run(bool runOrganic) {
     if (converged) {
       CheckPhases(m_, st_, converged);
       if (!converged) {
-        RefreshTransform(m_);
+        RefreshTransform(m_, st_.Assemblage);
         PrepareAssemblage();
       }
     }
@@ -434,7 +439,7 @@ void UpdateConcentrations(const ChemicalModel& model, SolverState& state, int it
   }
   if (!d.DampActive) d.DampFactor = 1.0f;
 
-  const Transform& tr = model.Transformed;
+  const Transform& tr = state.Assemblage.Transformed;
   for (int i = 1; i <= tr.NBalance; ++i) {
     const int h = tr.CompOrder[i];
     const double step = d.DampFactor * state.Step[i];
@@ -449,12 +454,12 @@ void UpdateConcentrations(const ChemicalModel& model, SolverState& state, int it
   if (saved[0] > e) saved[0] = e;
 }
 
-SolveResult SolveSpeciation(ChemicalModel& model, SolverState& state, OrganicState& org,
+SolveResult SolveSpeciation(const ChemicalModel& model, SolverState& state, OrganicState& org,
                             SolveObserver* observer) {
   return Newton(model, state, org, observer).Run(true);
 }
 
-SolveResult SolveSpeciationKeepingOrganic(ChemicalModel& model, SolverState& state,
+SolveResult SolveSpeciationKeepingOrganic(const ChemicalModel& model, SolverState& state,
                                           OrganicState& org, SolveObserver* observer) {
   return Newton(model, state, org, observer).Run(false);
 }

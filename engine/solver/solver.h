@@ -26,13 +26,13 @@ inline constexpr const char* AbortMessage = "Run stopped by the user (Escape).";
 
 // Solves the observation whose CompTotal and component SpeciesConc entries the caller
 // has set. observer may be null (no display, no abort).
-SolveResult SolveSpeciation(ChemicalModel& model, SolverState& state, OrganicState& org,
+SolveResult SolveSpeciation(const ChemicalModel& model, SolverState& state, OrganicState& org,
                             SolveObserver* observer);
 
 // The same solve without its organic binding step: the concentrations and totals that an
 // earlier solve's organic calculation left in place are used as they stand. For timing
 // and testing the Newton part on its own; a run always uses SolveSpeciation.
-SolveResult SolveSpeciationKeepingOrganic(ChemicalModel& model, SolverState& state,
+SolveResult SolveSpeciationKeepingOrganic(const ChemicalModel& model, SolverState& state,
                                           OrganicState& org, SolveObserver* observer);
 
 // One damped Newton update on pass `iteration` (counted from 1): moves the mass-balance

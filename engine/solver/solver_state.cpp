@@ -12,6 +12,7 @@ void InitSolverState(const ChemicalModel& model, SolverState& state) {
   state.Precipitated.assign(model.NPhases + 1, 0.0);
   state.Damping = DampingState{};
   state.Damping.SavedConc.assign(model.NComp + 1, 0.0);
+  state.Assemblage = model.Start;
   state.Residual.assign(model.NComp + 1, 0.0);
   state.Step.assign(model.NComp + 1, 0.0);
   state.Jacobian.Resize(model.NComp, model.NComp);

@@ -49,6 +49,10 @@ struct SolverState {
 
   DampingState Damping;
 
+  // The phase assemblage the solves work with: the model's Start from InitSolverState,
+  // then whatever the phase checks leave for the next observation.
+  PhaseAssemblage Assemblage;
+
   // Newton workspace, sized once per model.
   std::vector<double> Residual;  // positions 1..NBalance
   std::vector<double> Step;
@@ -71,7 +75,7 @@ struct SolverState {
 };
 
 // Size every table of the solver state for a loaded model (all values zero,
-// quantities 1). Called once per run after loading.
+// quantities 1) and take the model's Start assemblage. Called once per run after loading.
 void InitSolverState(const ChemicalModel& model, SolverState& state);
 
 // Indexes of the extra entries of SpeciesConc.

@@ -139,9 +139,9 @@ TEST(ParameterFile, LoadsFileContentsAndExpandsForOrganicSites) {
   EXPECT_EQ(m.EntryOfComp[3], 0);
 
   // The solver's bookkeeping is built: constants at reference temperature copied.
-  EXPECT_FLOAT_EQ(m.Transformed.KT[oh], 1e-14f);
-  EXPECT_FLOAT_EQ(m.Transformed.KTrans[oh], 1e-14f);
-  EXPECT_GT(m.Transformed.NActive, 0);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.KT[oh], 1e-14f);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.KTrans[oh], 1e-14f);
+  EXPECT_GT(m.Start.Transformed.NActive, 0);
 }
 
 TEST(ParameterFile, KeywordValueSkipsOneSeparatorCharacter) {
@@ -276,11 +276,11 @@ TEST(ParameterFile, TwoPhaseFixtureFindsDatabaseBesideIt) {
   // CO2(g) (H 2, CO3 1) has one available component, so it is assigned first.
   EXPECT_EQ(m.Phases[2].ControlComp, 3);
   EXPECT_EQ(m.Phases[1].ControlComp, 2);
-  EXPECT_EQ(m.SpeciesTable[2].CompType, CompPhaseControlled);
-  EXPECT_EQ(m.SpeciesTable[3].CompType, CompPhaseControlled);
-  EXPECT_EQ(m.Phases[2].Status, PhasePresent);  // amount -1
-  EXPECT_EQ(m.Transformed.AmountOrder, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(m.Transformed.TransformOrder, (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(m.Start.CompType[2], CompPhaseControlled);
+  EXPECT_EQ(m.Start.CompType[3], CompPhaseControlled);
+  EXPECT_EQ(m.Start.PhaseStatus[2], PhasePresent);  // amount -1
+  EXPECT_EQ(m.Start.Transformed.AmountOrder, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m.Start.Transformed.TransformOrder, (std::vector<int>{0, 2, 1}));
   EXPECT_NEAR(std::log10(m.Phases[1].K), -8.48, 1e-5);
   // Phase coefficients exist for the site components too, as zeros.
   ASSERT_EQ(static_cast<int>(m.Phases[1].Coef.size()), m.NComp + 1);

@@ -33,14 +33,15 @@ ChemicalModel MakeModel(const std::vector<int16_t>& compTypes,
     for (int c = 1; c <= nComp; ++c)
       m.ReactionCoef(s, c) = m.BalanceCoef(s, c) = species[i].coef[c - 1];
   }
-  for (int s = 1; s <= nSpecies; ++s) m.Transformed.KT[s] = m.SpeciesTable[s].K;
+  StartFromFile(m);
+  for (int s = 1; s <= nSpecies; ++s) m.Start.Transformed.KT[s] = m.SpeciesTable[s].K;
   return m;
 }
 
 void SetPhase(ChemicalModel& m, int p, const std::vector<float>& coef, float k, bool present) {
   for (int c = 1; c <= m.NComp; ++c) m.Phases[p].Coef[c] = coef[c - 1];
   m.Phases[p].K = k;
-  m.Phases[p].Status = present ? PhasePresent : PhaseAbsent;
+  m.Phases[p].Status = m.Start.PhaseStatus[p] = present ? PhasePresent : PhaseAbsent;
   m.Phases[p].Amount = present ? 1.0f : 0.0f;
 }
 
@@ -49,19 +50,19 @@ TEST(ComponentOrder, MassBalanceFirstThenFixedActivityThenIndependent) {
   ChemicalModel m =
       MakeModel({CompTotalGiven, CompFixedActivity, CompTotalGiven, CompChargeBalance},
                 {{{-1, 0, 0, 0}, 1e-14f}, {{1, 1, 0, 1}, 100.0f}});
-  TransformForPhases(m);
+  TransformForPhases(m, m.Start);
 
-  EXPECT_EQ(m.Transformed.NBalance, 2);
-  EXPECT_EQ(m.Transformed.NActive, 3);
-  EXPECT_EQ(m.Transformed.CompOrder, (std::vector<int>{0, 1, 4, 2, 3}));
+  EXPECT_EQ(m.Start.Transformed.NBalance, 2);
+  EXPECT_EQ(m.Start.Transformed.NActive, 3);
+  EXPECT_EQ(m.Start.Transformed.CompOrder, (std::vector<int>{0, 1, 4, 2, 3}));
   // Without phases the reactions and constants are copied.
-  EXPECT_FLOAT_EQ(m.Transformed.KTrans[5], 1e-14f);
-  EXPECT_FLOAT_EQ(m.Transformed.MassActionCoef(1, 5), -1.0f);
-  EXPECT_EQ(m.Transformed.SpeciesOfComp[1], (std::vector<int>{1, 5, 6}));
-  EXPECT_EQ(m.Transformed.SpeciesOfComp[2], (std::vector<int>{4, 6}));
-  EXPECT_EQ(m.Transformed.SpeciesOfComp[3], (std::vector<int>{2, 6}));
-  EXPECT_EQ(m.Transformed.CompsOfSpecies[6], (std::vector<int>{1, 4, 2}));
-  EXPECT_EQ(m.Transformed.CompsOfSpecies[3], (std::vector<int>{}));  // not active
+  EXPECT_FLOAT_EQ(m.Start.Transformed.KTrans[5], 1e-14f);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.MassActionCoef(1, 5), -1.0f);
+  EXPECT_EQ(m.Start.Transformed.SpeciesOfComp[1], (std::vector<int>{1, 5, 6}));
+  EXPECT_EQ(m.Start.Transformed.SpeciesOfComp[2], (std::vector<int>{4, 6}));
+  EXPECT_EQ(m.Start.Transformed.SpeciesOfComp[3], (std::vector<int>{2, 6}));
+  EXPECT_EQ(m.Start.Transformed.CompsOfSpecies[6], (std::vector<int>{1, 4, 2}));
+  EXPECT_EQ(m.Start.Transformed.CompsOfSpecies[3], (std::vector<int>{}));  // not active
 }
 
 TEST(PhaseControl, SmallestCoefficientAndHighestNumberAmongEquals) {
@@ -79,8 +80,8 @@ TEST(PhaseControl, SmallestCoefficientAndHighestNumberAmongEquals) {
     SetPhase(m, 1, c.coef, 1.0f, true);
     ASSERT_FALSE(AssignPhaseControl(m).failed);
     EXPECT_EQ(m.Phases[1].ControlComp, c.control);
-    EXPECT_EQ(m.Transformed.ControlPhase[c.control], 1);
-    EXPECT_EQ(m.SpeciesTable[c.control].CompType, CompPhaseControlled);
+    EXPECT_EQ(m.Start.Transformed.ControlPhase[c.control], 1);
+    EXPECT_EQ(m.Start.CompType[c.control], CompPhaseControlled);
   }
 }
 
@@ -89,7 +90,7 @@ TEST(PhaseControl, AbsentPhaseKeepsComponentType) {
   SetPhase(m, 1, {1, 1}, 1.0f, false);
   ASSERT_FALSE(AssignPhaseControl(m).failed);
   EXPECT_EQ(m.Phases[1].ControlComp, 2);
-  EXPECT_EQ(m.SpeciesTable[2].CompType, CompTotalGiven);
+  EXPECT_EQ(m.Start.CompType[2], CompTotalGiven);
 }
 
 TEST(PhaseControl, Failures) {
@@ -119,8 +120,8 @@ TEST(PhaseTransform, OnePresentPhaseEliminatesItsComponent) {
   SetPhase(m, 1, {0, 1, 2}, 1e-8f, true);
   ASSERT_FALSE(AssignPhaseControl(m).failed);
   ASSERT_EQ(m.Phases[1].ControlComp, 2);
-  TransformForPhases(m);
-  const Transform& tr = m.Transformed;
+  TransformForPhases(m, m.Start);
+  const Transform& tr = m.Start.Transformed;
 
   // Species 4: C1 + C2 becomes C1 - 2 C3 with K x Kp^(1/1).
   EXPECT_FLOAT_EQ(tr.MassActionCoef(2, 4), 0.0f);
@@ -147,21 +148,21 @@ TEST(PhaseTransform, TwoPhasesOrdersAndSecondPhaseRewritten) {
   ASSERT_FALSE(AssignPhaseControl(m).failed);
   EXPECT_EQ(m.Phases[1].ControlComp, 2);
   EXPECT_EQ(m.Phases[2].ControlComp, 3);
-  EXPECT_EQ(m.Transformed.AmountOrder, (std::vector<int>{0, 2, 1}));
-  EXPECT_EQ(m.Transformed.TransformOrder, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m.Start.Transformed.AmountOrder, (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(m.Start.Transformed.TransformOrder, (std::vector<int>{0, 1, 2}));
 
-  TransformForPhases(m);
+  TransformForPhases(m, m.Start);
   // Phase 2 without C2: -C1 + C3, K2 / K1.
-  EXPECT_FLOAT_EQ(m.Phases[2].TCoef[1], -1.0f);
-  EXPECT_FLOAT_EQ(m.Phases[2].TCoef[2], 0.0f);
-  EXPECT_FLOAT_EQ(m.Phases[2].TCoef[3], 1.0f);
-  EXPECT_NEAR(m.Phases[2].TK, 1e-2, 1e-8);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.TCoef[2][1], -1.0f);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.TCoef[2][2], 0.0f);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.TCoef[2][3], 1.0f);
+  EXPECT_NEAR(m.Start.Transformed.TK[2], 1e-2, 1e-8);
   // Species C1 + C2 + C3: C2 -> -C1 (K1), then C3 -> +C1 (K2/K1): only C1 is left.
-  EXPECT_FLOAT_EQ(m.Transformed.MassActionCoef(1, 4), 1.0f);
-  EXPECT_EQ(m.Transformed.MassActionCoef(2, 4), 0.0f);
-  EXPECT_EQ(m.Transformed.MassActionCoef(3, 4), 0.0f);
-  EXPECT_NEAR(m.Transformed.KTrans[4], 1e-3 * 1e-2, 1e-10);
-  EXPECT_EQ(m.Transformed.NBalance, 1);
+  EXPECT_FLOAT_EQ(m.Start.Transformed.MassActionCoef(1, 4), 1.0f);
+  EXPECT_EQ(m.Start.Transformed.MassActionCoef(2, 4), 0.0f);
+  EXPECT_EQ(m.Start.Transformed.MassActionCoef(3, 4), 0.0f);
+  EXPECT_NEAR(m.Start.Transformed.KTrans[4], 1e-3 * 1e-2, 1e-10);
+  EXPECT_EQ(m.Start.Transformed.NBalance, 1);
 }
 
 // A solve refreshes the transformed tables for its temperature: under the assemblage the
@@ -189,20 +190,20 @@ TEST(PhaseTransform, RefreshEqualsAFullTransformation) {
     SetPhase(m, 1, {1, 1, 0, 0}, 1e-3f, c.present1);
     SetPhase(m, 2, {0, 1, 1, 0}, 1e-5f, c.present2);
     ASSERT_FALSE(AssignPhaseControl(m).failed);
-    m.Transformed.KT = kt;
-    TransformForPhases(m);
+    m.Start.Transformed.KT = kt;
+    TransformForPhases(m, m.Start);
 
-    m.Transformed.KT = warmer;
+    m.Start.Transformed.KT = warmer;
     if (c.change1 != 0) {
-      m.Phases[1].Status = c.change1;
-      m.SpeciesTable[m.Phases[1].ControlComp].CompType =
+      m.Start.PhaseStatus[1] = c.change1;
+      m.Start.CompType[m.Phases[1].ControlComp] =
           c.change1 == PhasePresent ? CompPhaseControlled : CompTotalGiven;
     }
-    ChemicalModel full = m;
-    TransformForPhases(full);
-    RefreshTransform(m);
+    PhaseAssemblage full = m.Start;
+    TransformForPhases(m, full);
+    RefreshTransform(m, m.Start);
 
-    const Transform &a = m.Transformed, &b = full.Transformed;
+    const Transform &a = m.Start.Transformed, &b = full.Transformed;
     for (int s = 1; s <= m.NSpecies; ++s) {
       EXPECT_EQ(a.KTrans[s], b.KTrans[s]) << "species " << s;
       for (int k = 1; k <= m.NComp; ++k) {
@@ -215,7 +216,7 @@ TEST(PhaseTransform, RefreshEqualsAFullTransformation) {
     EXPECT_EQ(a.NBalance, b.NBalance);
     EXPECT_EQ(a.NActive, b.NActive);
     EXPECT_EQ(a.SpeciesOfComp, b.SpeciesOfComp);
-    for (int p = 1; p <= 2; ++p) EXPECT_EQ(m.Phases[p].TK, full.Phases[p].TK);
+    for (int p = 1; p <= 2; ++p) EXPECT_EQ(a.TK[p], b.TK[p]);
     EXPECT_NE(a.KTrans[5], 0.0f);
   }
 }

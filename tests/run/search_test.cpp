@@ -185,7 +185,7 @@ ChemicalModel GillModel() {
 // and copper can hold at most 5 nmol/g wet.
 int g_solves = 0;
 int g_failAt = 0;
-SolveResult CurveSolve(ChemicalModel&, SolverState& st, OrganicState&, SolveObserver*) {
+SolveResult CurveSolve(const ChemicalModel&, SolverState& st, OrganicState&, SolveObserver*) {
   ++g_solves;
   if (g_solves == g_failAt) return SolveResult::Fail("singular matrix");
   const double cu = st.CompTotal[2], ca = st.CompTotal[4], sites = st.CompTotal[12];

@@ -59,10 +59,9 @@ TEST(CheckPhases, Table) {
     ph.Coef[1] = 1.0f;
     ph.K = 1e-3f;
     ph.ControlComp = 1;
-    ph.Status = c.status;
     ph.Amount = c.amount;
-    model.SpeciesTable[1].CompType =
-        c.status == PhasePresent ? CompPhaseControlled : CompTotalGiven;
+    model.Start.PhaseStatus[1] = c.status;
+    model.Start.CompType[1] = c.status == PhasePresent ? CompPhaseControlled : CompTotalGiven;
     SolverState state;
     InitSolverState(model, state);
     state.SpeciesConc[1] = c.ratio * static_cast<double>(ph.K);
@@ -70,8 +69,10 @@ TEST(CheckPhases, Table) {
     bool converged = true;
     CheckPhases(model, state, converged);
     EXPECT_EQ(converged, c.converged) << c.what;
-    EXPECT_EQ(ph.Status, c.statusAfter) << c.what;
-    EXPECT_EQ(model.SpeciesTable[1].CompType, c.compTypeAfter) << c.what;
+    EXPECT_EQ(state.Assemblage.PhaseStatus[1], c.statusAfter) << c.what;
+    EXPECT_EQ(state.Assemblage.CompType[1], c.compTypeAfter) << c.what;
+    // The model keeps the assemblage every observation starts from.
+    EXPECT_EQ(model.Start.PhaseStatus[1], c.status) << c.what;
   }
 }
 
@@ -84,12 +85,12 @@ TEST(EvaluatePhaseAmounts, PresentAndDissolvedPhases) {
   model.BalanceCoef(3, 2) = 1.0f;
   model.Phases[1].Coef = {0.0f, 1.0f, 1.0f};
   model.Phases[1].ControlComp = 1;
-  model.Phases[1].Status = PhasePresent;
+  model.Start.PhaseStatus[1] = PhasePresent;
   model.Phases[2].Coef = {0.0f, 1.0f, 2.0f};
   model.Phases[2].ControlComp = 2;
-  model.Phases[2].Status = PhaseDissolved;
+  model.Start.PhaseStatus[2] = PhaseDissolved;
   model.Phases[2].Amount = 3e-4f;
-  model.Transformed.AmountOrder = {0, 2, 1};
+  model.Start.Transformed.AmountOrder = {0, 2, 1};
   SolverState state;
   InitSolverState(model, state);
   state.CompTotal[1] = 2e-3;
@@ -105,7 +106,7 @@ TEST(EvaluatePhaseAmounts, PresentAndDissolvedPhases) {
   const double outside = 5e-4 + 1e-4 - amount2 / 2;
   EXPECT_NEAR(state.Precipitated[1], 2e-3 - outside + amount2 / 2, 1e-15);
 
-  model.Phases[1].Status = PhaseAbsent;
+  state.Assemblage.PhaseStatus[1] = PhaseAbsent;
   EvaluatePhaseAmounts(model, state);
   EXPECT_EQ(state.Precipitated[1], 0.0);
 }

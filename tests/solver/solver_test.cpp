@@ -153,13 +153,14 @@ TEST(SolveSpeciation, MassBalanceMassActionAndChargeHoldAtTheAnswer) {
 
   // Temperature correction of the complex's constant (van 't Hoff, R = 8.314).
   const int caco3 = m.NComp + 4;
-  EXPECT_NEAR(m.Transformed.KT[caco3],
+  const Transform& tr = st.Assemblage.Transformed;
+  EXPECT_NEAR(tr.KT[caco3],
               m.SpeciesTable[caco3].K * std::exp((1 / 298.15 - 1 / 288.15) * 16000.0 / 8.314),
-              1e-6 * m.Transformed.KT[caco3]);
+              1e-6 * tr.KT[caco3]);
 
   // Mass action with the stored activity coefficients.
   for (int s = m.NComp + 1; s <= m.NSpecies; ++s) {
-    double expected = m.Transformed.KT[s];
+    double expected = tr.KT[s];
     for (int k = 1; k <= m.NComp; ++k)
       if (m.ReactionCoef(s, k) != 0.0f)
         expected *= std::pow(st.Gamma[k] * c[k], static_cast<double>(m.ReactionCoef(s, k)));
@@ -168,7 +169,7 @@ TEST(SolveSpeciation, MassBalanceMassActionAndChargeHoldAtTheAnswer) {
 
   // Mass balances of the total-given components (a site density scales the total).
   for (int k = 1; k <= m.NComp; ++k) {
-    if (m.SpeciesTable[k].CompType != CompTotalGiven) continue;
+    if (st.Assemblage.CompType[k] != CompTotalGiven) continue;
     double sum = 0.0;
     for (int s = 1; s <= m.NSpecies; ++s) sum += m.BalanceCoef(s, k) * c[s];
     const double total = m.SpeciesTable[k].SiteDensity * st.CompTotal[k];
@@ -263,7 +264,7 @@ TEST(SolveSpeciation, SingularJacobian) {
   ChemicalModel m = BuildModel({{"A", 0, CompTotalGiven}, {"B", 0, CompTotalGiven}},
                                {{"AB", {{1, 1, 1}, {2, 1, 1}}, 2.0}});
   m.BalanceCoef(1, 1) = m.BalanceCoef(2, 2) = 0.0f;
-  TransformForPhases(m);
+  TransformForPhases(m, m.Start);
   SolverState st;
   OrganicState org;
   StartObservation(m, st, {1e-3, 1e-3});
@@ -455,8 +456,9 @@ TEST(SolveSpeciation, PhaseStatusCarriesOverObservations) {
   solid.K = 1e-3f;
   solid.Amount = 0.0f;
   solid.Status = PhaseAbsent;
+  StartFromFile(m);
   ASSERT_FALSE(AssignPhaseControl(m).failed);
-  TransformForPhases(m);
+  TransformForPhases(m, m.Start);
 
   SolverState st;
   InitSolverState(m, st);
@@ -470,14 +472,15 @@ TEST(SolveSpeciation, PhaseStatusCarriesOverObservations) {
     SetObservation(m, st, {obs.total});
     const SolveResult r = SolveSpeciation(m, st, org, nullptr);
     ASSERT_FALSE(r.failed) << r.message;
-    EXPECT_EQ(solid.Status, obs.status) << "total " << obs.total;
+    EXPECT_EQ(st.Assemblage.PhaseStatus[1], obs.status) << "total " << obs.total;
+    EXPECT_EQ(m.Start.PhaseStatus[1], PhaseAbsent);  // the model keeps the run's start
     const double a = st.SpeciesConc[1];
     if (obs.status == PhasePresent) {
       EXPECT_NEAR(a, 1e-3, 1e-9);
-      EXPECT_EQ(m.SpeciesTable[1].CompType, CompPhaseControlled);
+      EXPECT_EQ(st.Assemblage.CompType[1], CompPhaseControlled);
       EXPECT_NEAR(st.Precipitated[1], obs.total - a - 2 * k2 * a * a, 1e-12);
     } else {
-      EXPECT_EQ(m.SpeciesTable[1].CompType, CompTotalGiven);
+      EXPECT_EQ(st.Assemblage.CompType[1], CompTotalGiven);
       EXPECT_NEAR(a + 2 * k2 * a * a, obs.total, 1e-8 * obs.total);
       EXPECT_EQ(st.Precipitated[1], 0.0);
     }

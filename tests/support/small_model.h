@@ -67,8 +67,9 @@ inline ChemicalModel BuildModel(const std::vector<CompDef>& comps,
   }
   m.Settings.ConvergenceCriterion = criterion;
   m.Settings.MaxIter = DefaultMaxIter;
-  m.Transformed.KT.assign(m.NSpecies + 1, 1.0f);
-  TransformForPhases(m);
+  StartFromFile(m);
+  m.Start.Transformed.KT.assign(m.NSpecies + 1, 1.0f);
+  TransformForPhases(m, m.Start);
   return m;
 }
 
