@@ -39,8 +39,10 @@ struct FullSheet {
     std::ofstream(Folder / "Model" / "Cu_Fathead_Minnow_1_1_01.dat", std::ios::binary) << model;
     Env.ModelFolder = Folder / "Model";
     Env.UnitsMasterPath = Source / "data/Units_Master.prn";
-    const auto components = files::ReadParameterComponentsFile(Env.ModelFolder / "Cu_Fathead_Minnow_1_1_01.dat");
-    sheet::LoadParameterColumns(Doc, components.Components, files::ReadUnitsMasterFile(Env.UnitsMasterPath), State);
+    const auto components =
+        files::ReadParameterComponentsFile(Env.ModelFolder / "Cu_Fathead_Minnow_1_1_01.dat");
+    sheet::LoadParameterColumns(Doc, components.Components,
+                                files::ReadUnitsMasterFile(Env.UnitsMasterPath), State);
     for (int row = sheet::FirstObservationRow; row <= sheet::LastObservationRow; ++row) {
       Doc.At(row, sheet::SiteColumn).Text = "Site " + std::to_string(row);
       Doc.At(row, sheet::SampleColumn).Text = "Sample " + std::to_string(row);
@@ -92,7 +94,9 @@ void BM_ConvertEveryCell(benchmark::State& state) {
     for (int entry = 0; entry < static_cast<int>(dialog.Entries.size()); ++entry) {
       int current = 0;
       const auto units = sheet::UnitChoices(doc, dialog, entry, &current);
-      if (units.size() > 1) sheet::ChooseUnit(doc, dialog, entry, units[(static_cast<std::size_t>(current) + 1) % units.size()]);
+      if (units.size() > 1)
+        sheet::ChooseUnit(doc, dialog, entry,
+                          units[(static_cast<std::size_t>(current) + 1) % units.size()]);
     }
     state.ResumeTiming();
     sheet::ConvertUnits(doc, dialog, sheet::Answer::Yes);
@@ -106,7 +110,8 @@ void BM_PasteBlock(benchmark::State& state) {
   FullSheet& s = Sheet();
   std::ostringstream text;
   for (int r = 0; r < 1000; ++r) {
-    for (int c = 0; c < 15; ++c) text << (c ? "\t" : "") << (c < 2 ? "label" : std::to_string(1.5 + r + c));
+    for (int c = 0; c < 15; ++c)
+      text << (c ? "\t" : "") << (c < 2 ? "label" : std::to_string(1.5 + r + c));
     text << "\r\n";
   }
   const std::string clip = text.str();

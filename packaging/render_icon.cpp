@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     const QString file = QDir(folder).filePath(args[3] + ".png");
     // Written under a temporary name and renamed, so a failed run leaves no PNG that looks whole.
     const QString partial = file + ".part";
-    if (!QDir().mkpath(folder) || !image.save(partial, "PNG") || (QFile::exists(file) && !QFile::remove(file)) ||
-        !QFile::rename(partial, file)) {
+    if (!QDir().mkpath(folder) || !image.save(partial, "PNG") ||
+        (QFile::exists(file) && !QFile::remove(file)) || !QFile::rename(partial, file)) {
       QFile::remove(partial);
       std::fprintf(stderr, "vesk_render_icon: %s could not be written\n", qPrintable(file));
       return 1;

@@ -14,11 +14,15 @@ FOLDERS=(
   tests/data_files
   tests/fuzz
   tests/support
+  desktop
+  tests/desktop
+  packaging
 )
 FILES=(
   bench/solver_bench.cpp
   bench/organic_bench.cpp
   bench/search_bench.cpp
+  bench/desktop_bench.cpp
 )
 
 cd "$(dirname "$0")/.."

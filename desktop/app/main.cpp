@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sheet/state.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "shell/prompter.h"
 #include "shell/user_folder.h"
-#include "sheet/state.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ void QuitAfterStart(vesk::shell::MainWindow& window) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // Its writable files (the user's folder, the copy of the user guide) go under ~/.local/share/VESK.
+  // Its writable files (the user's folder, the copy of the user guide) go under
+  // ~/.local/share/VESK.
   QApplication::setApplicationName("VESK");
   const QString programFolder = QCoreApplication::applicationDirPath();
   vesk::shell::DialogPrompter prompter;
@@ -51,9 +52,12 @@ int main(int argc, char** argv) {
 
   // The program's folder holds the units master file, "Data" and "Model". When it is installed
   // and does not take files, the user's own folder receives what the desktop writes.
-  vesk::shell::ProgramFolders folders = vesk::shell::FoldersOf(QFile::encodeName(programFolder).toStdString());
+  vesk::shell::ProgramFolders folders =
+      vesk::shell::FoldersOf(QFile::encodeName(programFolder).toStdString());
   const vesk::shell::UserFolderSetup user = vesk::shell::SetUpUserFolder(
-      folders.AppFolder, QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString());
+      folders.AppFolder,
+      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+          .toStdString());
   if (!user.Folder.empty()) {
     folders.UserFolder = user.Folder;
     folders.DataFolder = folders.SheetStartFolder();
@@ -62,7 +66,8 @@ int main(int argc, char** argv) {
   vesk::shell::MainWindow window(folders, prompter, help.isReady() ? &help : nullptr);
   QuitAfterStart(window);
   if (!user.Error.empty())
-    prompter.inform(&window, QString::fromLatin1(vesk::sheet::AppTitle), QString::fromStdString(user.Error));
+    prompter.inform(&window, QString::fromLatin1(vesk::sheet::AppTitle),
+                    QString::fromStdString(user.Error));
   window.start(app.arguments().mid(1, 1));
   return app.exec();
 }

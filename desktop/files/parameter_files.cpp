@@ -12,7 +12,8 @@ namespace {
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -47,7 +48,8 @@ std::optional<ParameterFileName> ParseParameterFileName(std::string_view fileNam
   const std::size_t slash = fileName.find_last_of("/\\");
   if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
   const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string_view::npos || !SameLetters(fileName.substr(dot + 1), "dat")) return std::nullopt;
+  if (dot == std::string_view::npos || !SameLetters(fileName.substr(dot + 1), "dat"))
+    return std::nullopt;
   const std::string_view base = fileName.substr(0, dot);
 
   std::vector<std::string_view> fields;
@@ -72,7 +74,8 @@ std::optional<ParameterFileName> ParseParameterFileName(std::string_view fileNam
   long n6 = 0;
   if (fields.size() == 6) {
     // The last field: exactly its first two characters count, and both are digits.
-    if (fields[5].size() < 2 || !IsDigit(fields[5][0]) || !IsDigit(fields[5][1])) return std::nullopt;
+    if (fields[5].size() < 2 || !IsDigit(fields[5][0]) || !IsDigit(fields[5][1]))
+      return std::nullopt;
     n6 = (fields[5][0] - '0') * 10 + (fields[5][1] - '0');
   } else {
     n6 = LeadingNumber(fields[5]);
@@ -123,7 +126,8 @@ ParameterFileSearch FindParameterFile(const std::vector<std::string>& fileNames,
       search.Path = (modelFolder / *best).string();
       return search;
     }
-    search.Messages.push_back(symbol + "  " + words.First + " " + words.Second + " parameter file not found.");
+    search.Messages.push_back(symbol + "  " + words.First + " " + words.Second +
+                              " parameter file not found.");
   }
   return search;
 }
@@ -131,7 +135,8 @@ ParameterFileSearch FindParameterFile(const std::vector<std::string>& fileNames,
 std::vector<std::string> ListFolder(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::error_code typeError;
     if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
   }
@@ -148,18 +153,21 @@ ComponentsRead ReadParameterComponents(std::string_view text, const std::string&
   const auto lines = SplitLines(text);
   for (std::string_view line : lines) {
     if (sheet::Trim(line.substr(0, 8)) == "[Metal]:") {
-      read.Components.MetalName = sheet::Trim(line.size() > 8 ? line.substr(8, 10) : std::string_view{});
+      read.Components.MetalName =
+          sheet::Trim(line.size() > 8 ? line.substr(8, 10) : std::string_view{});
       break;
     }
   }
   if (lines.size() < 5) return fail(lines.size() + 1, "the file ends before its component list");
   const std::string_view countLine = lines[3];
   const std::string count = sheet::Trim(countLine.substr(0, countLine.find(',')));
-  if (count.empty() || !std::all_of(count.begin(), count.end(), [](char c) { return IsDigit(c); }) ||
+  if (count.empty() ||
+      !std::all_of(count.begin(), count.end(), [](char c) { return IsDigit(c); }) ||
       count.size() > 4)
     return fail(4, "the component count \"" + count + "\" is not a whole number");
   const std::size_t n = std::stoul(count);
-  if (lines.size() < 5 + n) return fail(lines.size() + 1, "the file ends inside its component list");
+  if (lines.size() < 5 + n)
+    return fail(lines.size() + 1, "the file ends inside its component list");
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view line = lines[5 + i];
     read.Components.Components.push_back(

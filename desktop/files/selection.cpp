@@ -25,10 +25,11 @@ bool RebuildFor(sheet::SheetDocument& doc, sheet::AppState& state, const std::st
   }
   const sheet::ColumnComparison comparison =
       sheet::CompareParameterColumns(doc, read.Components, state, builtInSelection);
-  if (!comparison.Lost.empty() && !(env.ConfirmLostColumns && env.ConfirmLostColumns(comparison.Question)))
+  if (!comparison.Lost.empty() &&
+      !(env.ConfirmLostColumns && env.ConfirmLostColumns(comparison.Question)))
     return false;
-  sheet::RefreshSheetColumns(doc, comparison.Lost, read.Components, ReadUnitsMasterFile(env.UnitsMasterPath),
-                             state);
+  sheet::RefreshSheetColumns(doc, comparison.Lost, read.Components,
+                             ReadUnitsMasterFile(env.UnitsMasterPath), state);
   return true;
 }
 
@@ -41,7 +42,8 @@ std::string MetalLabel(const sheet::AppState& state) {
 
 std::string OrganismLabel(const sheet::AppState& state) {
   if (state.MetalIndex == sheet::UserSelectedMetal) return "Organism: User Selected";
-  const int organism = state.OrganismIndex >= 0 && state.OrganismIndex <= 5 ? state.OrganismIndex : 0;
+  const int organism =
+      state.OrganismIndex >= 0 && state.OrganismIndex <= 5 ? state.OrganismIndex : 0;
   return std::string("Organism: ") + sheet::OrganismNames[static_cast<std::size_t>(organism)];
 }
 
@@ -79,7 +81,8 @@ SelectionResult ChangeSelection(sheet::SheetDocument& doc, sheet::AppState& stat
     state.MetalIndex = metal;
     state.OrganismIndex = organism;
     state.ParameterFilePath.clear();
-    const ParameterFileSearch search = FindParameterFile(ListFolder(env.ModelFolder), env.ModelFolder, metal, organism);
+    const ParameterFileSearch search =
+        FindParameterFile(ListFolder(env.ModelFolder), env.ModelFolder, metal, organism);
     result.Messages = search.Messages;
     if (search.Path.empty()) return keep();
     state.ParameterFilePath = search.Path;

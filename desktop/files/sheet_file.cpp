@@ -32,10 +32,10 @@ constexpr int MonteCarloPHLine = 1;
 
 // The standard ids in the fixed order of files other than "2.0.0".
 constexpr std::array<int sheet::ParamIds::*, 13> FixedValueOrder = {
-    &sheet::ParamIds::ParTemp, &sheet::ParamIds::ParHA,  &sheet::ParamIds::ParPH,
+    &sheet::ParamIds::ParTemp,  &sheet::ParamIds::ParHA,  &sheet::ParamIds::ParPH,
     &sheet::ParamIds::ParMetal, &sheet::ParamIds::ParDOC, &sheet::ParamIds::ParCa,
-    &sheet::ParamIds::ParMg,   &sheet::ParamIds::ParNa,  &sheet::ParamIds::ParK,
-    &sheet::ParamIds::ParSO4,  &sheet::ParamIds::ParCl,  &sheet::ParamIds::ParCarbon,
+    &sheet::ParamIds::ParMg,    &sheet::ParamIds::ParNa,  &sheet::ParamIds::ParK,
+    &sheet::ParamIds::ParSO4,   &sheet::ParamIds::ParCl,  &sheet::ParamIds::ParCarbon,
     &sheet::ParamIds::ParS};
 
 const std::string Degree = "\xC2\xB0";
@@ -58,7 +58,8 @@ std::string CorrelationField(const std::string& text) {
 // A heading or unit as stored: the shown unit replaced by the base unit the value is kept in.
 std::string StoredHeading(const SheetDocument& doc, int id, std::string text) {
   text = Trim(text);
-  if (text == "mmol/L" || text == "umol/L" || text == "mg/L" || text == "ug/L" || text == "g/L") text = "mol/L";
+  if (text == "mmol/L" || text == "umol/L" || text == "mg/L" || text == "ug/L" || text == "g/L")
+    text = "mol/L";
   if (text == "fraction") text = "%";
   if (text == "mg/L CaCO3" || text == "meq/L") text = "mol/L";
   if (id == doc.Ids.ParDOC && (text == "mmol C/L" || text == "mg C/L")) text = "mg C/L";
@@ -172,8 +173,8 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
     line += MedianField(doc.MonteCarlo.Median[static_cast<std::size_t>(r)]);
     line += MedianField(doc.MonteCarlo.Variation[static_cast<std::size_t>(r)]);
     for (int k = 0; k < 12 - r; ++k)
-      line += CorrelationField(
-          doc.MonteCarlo.Correlation[static_cast<std::size_t>(sheet::MonteCarloBlock::CorrelationIndex(r, k))]);
+      line += CorrelationField(doc.MonteCarlo.Correlation[static_cast<std::size_t>(
+          sheet::MonteCarloBlock::CorrelationIndex(r, k))]);
     AppendLine(out, line);
   }
   AppendLine(out, EndMark);
@@ -186,7 +187,8 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
     std::string line = LeftAlign(sheet::Utf8ToCp1252(doc.At(row, sheet::SiteColumn).Text), 23) +
                        LeftAlign(sheet::Utf8ToCp1252(doc.At(row, sheet::SampleColumn).Text), 23);
     for (int id = 1; id <= doc.ParamCount(); ++id)
-      line += RightAlign(sheet::Utf8ToCp1252(StoredHeading(doc, id, doc.ParamCell(row, id).Text)), 14);
+      line +=
+          RightAlign(sheet::Utf8ToCp1252(StoredHeading(doc, id, doc.ParamCell(row, id).Text)), 14);
     AppendLine(out, line);
   }
 
@@ -197,7 +199,8 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
     if (doc.Carbon.CarbonInput == 1) {
       const Cell& ph = doc.ParamCell(row, ids.ParPH);
       if (!sheet::IsBlank(ph.Text)) {
-        carbon.Factor = sheet::AlkalinityFactor(doc, ph.Value, doc.ParamCell(row, ids.ParCarbon).Value);
+        carbon.Factor =
+            sheet::AlkalinityFactor(doc, ph.Value, doc.ParamCell(row, ids.ParCarbon).Value);
       } else {
         carbon.Factor = sheet::AlkalinityFactorWithoutPH(doc, carbon.Factor);
       }
@@ -215,8 +218,10 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
       double value = cell.Value;
       if (id == ids.ParTemp) value = sheet::TemperatureToCelsius(value, p.Units);
       value = sheet::BaseValue(value, p.Factor);
-      const bool fixed = id == ids.ParTemp || id == ids.ParHA || id == ids.ParPH || id == ids.ParDOC;
-      values += RightAlign(fixed ? FormatNumber(value, p.Format) : FormatNumber(value, NumberTemplate::Sci6), 14);
+      const bool fixed =
+          id == ids.ParTemp || id == ids.ParHA || id == ids.ParPH || id == ids.ParDOC;
+      values += RightAlign(
+          fixed ? FormatNumber(value, p.Format) : FormatNumber(value, NumberTemplate::Sci6), 14);
     }
     std::string line = complete ? "\"T\"," : "\"F\",";
     line += "\"" + StoredLabel(doc.At(row, sheet::SiteColumn).Text) + "\",";
@@ -225,12 +230,13 @@ std::string SheetFileText(SheetDocument& doc, const AppState& state) {
     AppendLine(out, line);
   }
   AppendLine(out, EndMark);
-  AppendLine(out, std::to_string(state.OperatingMode) + "," + std::to_string(state.MetalIndex) + "," +
-                      std::to_string(state.OrganismIndex));
+  AppendLine(out, std::to_string(state.OperatingMode) + "," + std::to_string(state.MetalIndex) +
+                      "," + std::to_string(state.OrganismIndex));
   return out;
 }
 
-FileResult SaveSheetFile(SheetDocument& doc, const AppState& state, const std::filesystem::path& path) {
+FileResult SaveSheetFile(SheetDocument& doc, const AppState& state,
+                         const std::filesystem::path& path) {
   const std::string text = SheetFileText(doc, state);
   FileResult result = ReplaceFile(path, text);
   if (result.Ok) {
@@ -240,11 +246,13 @@ FileResult SaveSheetFile(SheetDocument& doc, const AppState& state, const std::f
   return result;
 }
 
-FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, SheetFileData& data) {
+FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName,
+                          SheetFileData& data) {
   const auto lines = SplitLines(bytes);
   std::size_t next = 0;  // index of the next line to read
   auto fail = [&](std::size_t lineNumber, const std::string& what) {
-    return FileResult{false, "\"" + fileName + "\", line " + std::to_string(lineNumber) + ": " + what};
+    return FileResult{false,
+                      "\"" + fileName + "\", line " + std::to_string(lineNumber) + ": " + what};
   };
   auto take = [&](std::string_view& line) {
     if (next >= lines.size()) return false;
@@ -254,7 +262,8 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
   std::string_view line;
   if (!take(line)) return fail(1, "the file is empty");
   std::string version = Trim(line.substr(0, line.find(',')));
-  if (version.size() >= 2 && version.front() == '"' && version.back() == '"') version = version.substr(1, version.size() - 2);
+  if (version.size() >= 2 && version.front() == '"' && version.back() == '"')
+    version = version.substr(1, version.size() - 2);
   data.Version = version;
 
   if (version == OldSheetFileVersion) {
@@ -263,8 +272,8 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
     if (!take(line)) return fail(next + 1, "the file ends in its header");
     const auto counts = LineItems(line);
     long standard = 0, extra = 0;
-    if (counts.size() < 2 || !ParseWholeNumber(counts[0], standard) || !ParseWholeNumber(counts[1], extra) ||
-        extra < 0 || extra > sheet::MaxInsertedParams)
+    if (counts.size() < 2 || !ParseWholeNumber(counts[0], standard) ||
+        !ParseWholeNumber(counts[1], extra) || extra < 0 || extra > sheet::MaxInsertedParams)
       return fail(next, "expected the parameter counts, found \"" + std::string(line) + "\"");
     data.ExtraCount = static_cast<int>(extra);
     std::string_view idsLine, columnsLine;
@@ -274,7 +283,8 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
       long la50 = 0;
       if (columns.size() < static_cast<std::size_t>(extra) + 1 ||
           !ParseWholeNumber(columns[static_cast<std::size_t>(extra)], la50) || la50 < 0)
-        return fail(next, "expected " + std::to_string(extra) + " column numbers and the LA50 column");
+        return fail(next,
+                    "expected " + std::to_string(extra) + " column numbers and the LA50 column");
       data.LA50Column = static_cast<int>(la50);
     }
     if (!take(line)) return fail(next + 1, "the file ends in its header");
@@ -284,7 +294,8 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
     if (!take(line)) return fail(next + 1, "the file ends in its Monte Carlo block");
     std::string padded = LeftAlign(line, 130).substr(8);
     for (int t = 1; t <= 15 - (r + 1); ++t) {
-      const std::size_t from = t <= 2 ? static_cast<std::size_t>(6 * t - 6) : static_cast<std::size_t>(5 * t - 3);
+      const std::size_t from =
+          t <= 2 ? static_cast<std::size_t>(6 * t - 6) : static_cast<std::size_t>(5 * t - 3);
       const std::size_t width = t <= 2 ? 6 : 5;
       std::string field = Trim(std::string_view(padded).substr(from, width));
       std::string text;
@@ -302,27 +313,35 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
           text = FormatNumber(v, NumberTemplate::Fixed3);
         }
       }
-      if (t == 1) data.MonteCarlo.Median[static_cast<std::size_t>(r)] = text;
-      else if (t == 2) data.MonteCarlo.Variation[static_cast<std::size_t>(r)] = text;
-      else data.MonteCarlo.Correlation[static_cast<std::size_t>(sheet::MonteCarloBlock::CorrelationIndex(r, t - 3))] = text;
+      if (t == 1)
+        data.MonteCarlo.Median[static_cast<std::size_t>(r)] = text;
+      else if (t == 2)
+        data.MonteCarlo.Variation[static_cast<std::size_t>(r)] = text;
+      else
+        data.MonteCarlo.Correlation[static_cast<std::size_t>(
+            sheet::MonteCarloBlock::CorrelationIndex(r, t - 3))] = text;
     }
   }
   if (!take(line)) return fail(next + 1, "the file ends after its Monte Carlo block");
   if (!take(line)) return fail(next + 1, "the file ends before the number of observations");
   long n = 0;
   if (!ParseWholeNumber(line, n) || n < 0 || n > sheet::MaxObservations)
-    return fail(next, "expected the number of observations (0 to 1000), found \"" + std::string(line) + "\"");
+    return fail(next, "expected the number of observations (0 to 1000), found \"" +
+                          std::string(line) + "\"");
   if (!take(line)) return fail(next + 1, "the file ends before its description");
   data.Description = sheet::Cp1252ToUtf8(Trim(line));
   if (!take(line) || !take(line)) return fail(next + 1, "the file ends before its observations");
 
-  const std::size_t valueCount = static_cast<std::size_t>(sheet::StandardParamCount + data.ExtraCount);
+  const std::size_t valueCount =
+      static_cast<std::size_t>(sheet::StandardParamCount + data.ExtraCount);
   for (long k = 1; k <= n; ++k) {
     if (!take(line))
-      return fail(next + 1, "the file ends after " + std::to_string(k - 1) + " of " + std::to_string(n) + " observations");
+      return fail(next + 1, "the file ends after " + std::to_string(k - 1) + " of " +
+                                std::to_string(n) + " observations");
     const auto items = LineItems(line);
     if (items.size() < 3 + valueCount)
-      return fail(next, "observation " + std::to_string(k) + " has " + std::to_string(items.size() < 3 ? 0 : items.size() - 3) +
+      return fail(next, "observation " + std::to_string(k) + " has " +
+                            std::to_string(items.size() < 3 ? 0 : items.size() - 3) +
                             " values where " + std::to_string(valueCount) + " are expected");
     SheetFileData::Observation obs;
     // Labels are stored in 20 characters; a longer one is cut there.
@@ -332,8 +351,9 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
       double value = 0.0;
       const std::string_view item = items[3 + i];
       if (!ParseStoredNumber(item, value))
-        return fail(next, "value " + std::to_string(i + 1) + " of observation " + std::to_string(k) + ", \"" +
-                              std::string(item) + "\", is not a number");
+        return fail(next, "value " + std::to_string(i + 1) + " of observation " +
+                              std::to_string(k) + ", \"" + std::string(item) +
+                              "\", is not a number");
       if (value == MissingValue) {
         obs.Values.emplace_back(std::nullopt);
       } else {
@@ -344,14 +364,16 @@ FileResult ParseSheetFile(std::string_view bytes, const std::string& fileName, S
   }
   if (!take(line)) return fail(next + 1, "the file ends before its end mark \"/*\"");
   if (Trim(line) != EndMark)
-    return fail(next, "expected the end mark \"/*\" after " + std::to_string(n) + " observations, found \"" +
-                          std::string(line) + "\"");
+    return fail(next, "expected the end mark \"/*\" after " + std::to_string(n) +
+                          " observations, found \"" + std::string(line) + "\"");
   if (!take(line)) return fail(next + 1, "the file ends before its mode and selection line");
   const auto modes = LineItems(line);
   long mode = 0, metal = 0, organism = 0;
   if (modes.size() < 3 || !ParseWholeNumber(modes[0], mode) || !ParseWholeNumber(modes[1], metal) ||
-      !ParseWholeNumber(modes[2], organism) || metal < 0 || metal > 4 || organism < 0 || organism > 5)
-    return fail(next, "expected the mode, metal (0 to 4) and organism (0 to 5), found \"" + std::string(line) + "\"");
+      !ParseWholeNumber(modes[2], organism) || metal < 0 || metal > 4 || organism < 0 ||
+      organism > 5)
+    return fail(next, "expected the mode, metal (0 to 4) and organism (0 to 5), found \"" +
+                          std::string(line) + "\"");
   data.OperatingMode = static_cast<int>(mode);
   data.MetalIndex = static_cast<int>(metal);
   data.OrganismIndex = static_cast<int>(organism);
@@ -385,19 +407,23 @@ OpenResult OpenSheetFile(SheetDocument& doc, AppState& state, const std::filesys
     std::optional<std::string> chosen;
     if (env.ChooseUserParameterFile) chosen = env.ChooseUserParameterFile();
     if (!chosen || chosen->empty()) {
-      out.Result = {false, "\"" + path.string() + "\" was written for a parameter file of the user's own, and none was chosen"};
+      out.Result = {
+          false, "\"" + path.string() +
+                     "\" was written for a parameter file of the user's own, and none was chosen"};
       return out;
     }
     st.ParameterFilePath = *chosen;
     st.UserParameterFile = *chosen;
   } else {
-    const ParameterFileSearch search =
-        FindParameterFile(ListFolder(env.ModelFolder), env.ModelFolder, st.MetalIndex, st.OrganismIndex);
+    const ParameterFileSearch search = FindParameterFile(
+        ListFolder(env.ModelFolder), env.ModelFolder, st.MetalIndex, st.OrganismIndex);
     out.Messages.insert(out.Messages.end(), search.Messages.begin(), search.Messages.end());
     if (search.Path.empty()) {
-      out.Result = {false, "No parameter file for " + st.MetalNames[static_cast<std::size_t>(st.MetalIndex)] + " and " +
-                               sheet::OrganismNames[static_cast<std::size_t>(st.OrganismIndex)] + " in \"" +
-                               env.ModelFolder.string() + "\", which \"" + path.string() + "\" was written for"};
+      out.Result = {false, "No parameter file for " +
+                               st.MetalNames[static_cast<std::size_t>(st.MetalIndex)] + " and " +
+                               sheet::OrganismNames[static_cast<std::size_t>(st.OrganismIndex)] +
+                               " in \"" + env.ModelFolder.string() + "\", which \"" +
+                               path.string() + "\" was written for"};
       return out;
     }
     st.ParameterFilePath = search.Path;
@@ -415,17 +441,19 @@ OpenResult OpenSheetFile(SheetDocument& doc, AppState& state, const std::filesys
   fresh.ObservationCount = n;
   if (data.LA50Column > 0) {
     if (data.LA50Column < sheet::FirstParamColumn || data.LA50Column > fresh.ColumnCount()) {
-      out.Result = {false, "\"" + path.string() + "\", line 4: the LA50 column " + std::to_string(data.LA50Column) +
-                               " lies outside the sheet"};
+      out.Result = {false, "\"" + path.string() + "\", line 4: the LA50 column " +
+                               std::to_string(data.LA50Column) + " lies outside the sheet"};
       return out;
     }
     sheet::InsertLA50Column(fresh, data.LA50Column);
   }
-  const std::size_t valueCount = static_cast<std::size_t>(sheet::StandardParamCount + data.ExtraCount);
+  const std::size_t valueCount =
+      static_cast<std::size_t>(sheet::StandardParamCount + data.ExtraCount);
   if (valueCount > static_cast<std::size_t>(fresh.ParamCount())) {
     out.Result = {false, "\"" + path.string() + "\" holds " + std::to_string(valueCount) +
-                             " values per observation, but the parameter file \"" + st.ParameterFilePath +
-                             "\" gives the sheet " + std::to_string(fresh.ParamCount()) + " columns"};
+                             " values per observation, but the parameter file \"" +
+                             st.ParameterFilePath + "\" gives the sheet " +
+                             std::to_string(fresh.ParamCount()) + " columns"};
     return out;
   }
 
@@ -469,15 +497,19 @@ OpenResult OpenSheetFile(SheetDocument& doc, AppState& state, const std::filesys
   fresh.InputChecked = false;
   fresh.ObservationCount = n;
 
-  for (const std::string& message : sheet::ValidateSheet(fresh, st)) out.Messages.push_back(message);
+  for (const std::string& message : sheet::ValidateSheet(fresh, st))
+    out.Messages.push_back(message);
   // Medians and coefficients of variation as the sheet shows them.
   for (auto* texts : {&fresh.MonteCarlo.Median, &fresh.MonteCarlo.Variation}) {
     for (std::string& text : *texts) {
       if (text.empty()) continue;
       const double v = sheet::NumberValue(text);
-      if (v >= 0.1 && v <= 999.99) text = FormatNumber(v, NumberTemplate::Fixed3);
-      else if (v == 0) text = "0.";
-      else text = FormatNumber(v, NumberTemplate::Sci0);
+      if (v >= 0.1 && v <= 999.99)
+        text = FormatNumber(v, NumberTemplate::Fixed3);
+      else if (v == 0)
+        text = "0.";
+      else
+        text = FormatNumber(v, NumberTemplate::Sci0);
     }
   }
   st.ShowValidationMessages = true;

@@ -72,7 +72,8 @@ struct OpenResult {
   FileResult RewriteResult;           // how that rewrite went
 };
 inline constexpr const char* CautionMessage =
-    "CAUTION: \nAlthough the datafile will be displayed, it may be corrupt.\nContact Corvane, Inc. for more information.";
+    "CAUTION: \nAlthough the datafile will be displayed, it may be corrupt.\nContact Corvane, Inc. "
+    "for more information.";
 
 // Reads `path` into a fresh sheet and replaces `doc` and the selection of `state` with it only
 // when the whole file was read and its parameter file found.

@@ -126,8 +126,7 @@ sheet::UnitsMaster ReadUnitsMaster(std::istream& in) {
         break;
       }
       if (units.Units.size() >= sheet::MaxUnitRecords) continue;
-      units.Units.push_back(
-          {group, *name, sheet::NumberValue(*factor), sheet::Trim(*flag) == "Y"});
+      units.Units.push_back({group, *name, sheet::NumberValue(*factor), sheet::Trim(*flag) == "Y"});
     }
   }
   return units;

@@ -16,12 +16,15 @@ namespace vesk::runs {
 
 namespace {
 
-QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(path.string().c_str()); }
+QString FromPath(const std::filesystem::path& path) {
+  return QFile::decodeName(path.string().c_str());
+}
 
 // Console lines that are progress, not messages.
 bool IsProgressOrTiming(const QString& line) {
   const QString t = line.trimmed();
-  return ParseProgressLine(t.toStdString()).has_value() || t.startsWith(QLatin1String("Seconds elapsed"));
+  return ParseProgressLine(t.toStdString()).has_value() ||
+         t.startsWith(QLatin1String("Seconds elapsed"));
 }
 
 }  // namespace
@@ -58,7 +61,8 @@ std::optional<ObsProgress> ParseProgressLine(std::string_view line) {
     return at > start;
   };
   ObsProgress p;
-  if (!word("Obs") || !number(p.Observation) || !word("of") || !number(p.Count)) return std::nullopt;
+  if (!word("Obs") || !number(p.Observation) || !word("of") || !number(p.Count))
+    return std::nullopt;
   blanks();
   if (at < line.size() && line[at] != '\r') return std::nullopt;
   return p;
@@ -97,9 +101,11 @@ bool EngineRun::start(const EngineRunRequest& request) {
   obsCount_ = request.ObservationCount;
 
   const FileWriteResult written = WriteScriptFile(
-      request.WorkingFolder, ScriptFileText(request.ParameterPath, request.InputPath.string(), request.Options));
+      request.WorkingFolder,
+      ScriptFileText(request.ParameterPath, request.InputPath.string(), request.Options));
   if (!written.Ok) {
-    end(RunOutcome::Failed, QString::fromLatin1(ScriptFailedMessage) + QString::fromStdString(written.Error));
+    end(RunOutcome::Failed,
+        QString::fromLatin1(ScriptFailedMessage) + QString::fromStdString(written.Error));
     return false;
   }
   // The engine starts from an empty console state: no window, no inherited input.
@@ -110,7 +116,8 @@ bool EngineRun::start(const EngineRunRequest& request) {
   process_->setCreateProcessArgumentsModifier(
       [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
 #endif
-  process_->start(FromPath(request.Program), {QStringLiteral("/s"), QString::fromLatin1(ScriptFileName)});
+  process_->start(FromPath(request.Program),
+                  {QStringLiteral("/s"), QString::fromLatin1(ScriptFileName)});
   return true;
 }
 
@@ -163,7 +170,8 @@ void EngineRun::processFinished(int exitCode, QProcess::ExitStatus status) {
   const QString observation = observationNamed();
   if (!observation.isEmpty()) failure += QLatin1Char('\n') + observation;
   const QString message = engineMessage();
-  if (!message.isEmpty()) failure += QLatin1String("\n\n") + QString::fromLatin1(EngineSaidPrefix) + message;
+  if (!message.isEmpty())
+    failure += QLatin1String("\n\n") + QString::fromLatin1(EngineSaidPrefix) + message;
   failure += QLatin1String("\n\n") + QString::fromLatin1(NoResultsShown);
   end(RunOutcome::Failed, failure);
 }
@@ -171,8 +179,8 @@ void EngineRun::processFinished(int exitCode, QProcess::ExitStatus status) {
 void EngineRun::processError(QProcess::ProcessError error) {
   // A program that cannot start never finishes; every other error is followed by finished().
   if (error != QProcess::FailedToStart || !running_) return;
-  end(RunOutcome::Failed, QString::fromLatin1(NotStartedMessage) + FromPath(request_.Program) + QLatin1String("\n") +
-                              process_->errorString());
+  end(RunOutcome::Failed, QString::fromLatin1(NotStartedMessage) + FromPath(request_.Program) +
+                              QLatin1String("\n") + process_->errorString());
 }
 
 QString EngineRun::checkResultFiles() const {

@@ -43,7 +43,8 @@ inline constexpr const char* CancelledMessage = "The run was cancelled; the engi
 inline constexpr const char* NotStartedMessage = "The engine could not be started: ";
 inline constexpr const char* CrashedMessage = "The engine stopped abnormally.";
 inline constexpr const char* ExitStatusMessage = "The engine ended with exit status ";
-inline constexpr const char* ShortResultsMessage = "The result files do not hold a row for every observation: ";
+inline constexpr const char* ShortResultsMessage =
+    "The result files do not hold a row for every observation: ";
 inline constexpr const char* ScriptFailedMessage = "The script file was not written: ";
 inline constexpr const char* FailedObservationPrefix = "Failed at observation ";
 inline constexpr const char* EngineSaidPrefix = "The engine's message:\n";

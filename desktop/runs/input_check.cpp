@@ -41,7 +41,8 @@ std::string ParameterDescription(const SheetDocument& doc, const sheet::AppState
   if (id == ids.ParTemp) return WithUnit("Temperature", unit);
   if (id == ids.ParPH) return "pH";
   if (id == ids.ParMetal) {
-    const int metal = std::clamp(state.MetalIndex, 0, static_cast<int>(state.MetalNames.size()) - 1);
+    const int metal =
+        std::clamp(state.MetalIndex, 0, static_cast<int>(state.MetalNames.size()) - 1);
     // Two blanks before the unit, as the report has always been written.
     return "Dissolved " + state.MetalNames[static_cast<std::size_t>(metal)] + "  (" + unit + ")";
   }

@@ -17,13 +17,12 @@ namespace vesk::runs {
 inline constexpr const char* ReportFileName = "InpCheck.rep";
 inline constexpr const char* ReportEndMark = "/*";
 inline constexpr const char* NoInputsMessage = "No VESK inputs to check.";
-inline constexpr const char* AllInRangeMessage =
-    "VESK input checked, all parameters within range.";
+inline constexpr const char* AllInRangeMessage = "VESK input checked, all parameters within range.";
 inline constexpr const char* ReportWindowCaption = "Vesk, Version 2.0.0 - VESK Input Check Report";
 
 struct InputCheckReport {
-  int ObservationCount = 0;         // N: the highest row holding anything, minus 1
-  std::vector<std::string> Lines;   // "Input 3 has low pH", in row and column order (UTF-8)
+  int ObservationCount = 0;        // N: the highest row holding anything, minus 1
+  std::vector<std::string> Lines;  // "Input 3 has low pH", in row and column order (UTF-8)
 };
 
 // How a parameter is named in the report: "Temperature (°C)", "pH",

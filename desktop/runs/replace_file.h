@@ -11,7 +11,8 @@ namespace vesk::runs {
 
 using FileWriteResult = files::FileResult;
 
-inline FileWriteResult WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+inline FileWriteResult WriteFileReplacing(const std::filesystem::path& path,
+                                          std::string_view bytes) {
   return files::ReplaceFile(path, bytes);
 }
 

@@ -12,12 +12,13 @@ namespace {
 constexpr std::size_t LabelWidth = 21;
 constexpr std::size_t CellWidth = 11;
 constexpr std::size_t PHWidth = 7;
-constexpr std::size_t HeadingValuesStart = 2 * LabelWidth + 2 * CellWidth;        // 64
-constexpr std::size_t RowValuesStart = 2 * LabelWidth + CellWidth + PHWidth;     // 60
+constexpr std::size_t HeadingValuesStart = 2 * LabelWidth + 2 * CellWidth;    // 64
+constexpr std::size_t RowValuesStart = 2 * LabelWidth + CellWidth + PHWidth;  // 60
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -79,7 +80,8 @@ std::string LineError(const std::string& fileName, int line, const std::string& 
 
 }  // namespace
 
-std::filesystem::path ResultFilePath(const std::filesystem::path& inputFile, std::string_view extension) {
+std::filesystem::path ResultFilePath(const std::filesystem::path& inputFile,
+                                     std::string_view extension) {
   const std::string name = inputFile.filename().string();
   const std::string stem = name.substr(0, name.find('.'));
   return inputFile.parent_path() / (stem + std::string(extension));

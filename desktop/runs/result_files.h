@@ -22,12 +22,13 @@ inline constexpr double NotComputed = -999.0;
 
 // The result file of an input file: the name cut before its first period (in the file name,
 // not in the folders) followed by `extension` (".sim", ".det", ".der"), as the engine names it.
-std::filesystem::path ResultFilePath(const std::filesystem::path& inputFile, std::string_view extension);
+std::filesystem::path ResultFilePath(const std::filesystem::path& inputFile,
+                                     std::string_view extension);
 
 struct SimRow {
-  std::string Site;    // without the sheet file's opening quote and trailing blanks
+  std::string Site;  // without the sheet file's opening quote and trailing blanks
   std::string Sample;
-  std::string Mode;    // "LC50", "Dissolved" or "Incomplete"
+  std::string Mode;  // "LC50", "Dissolved" or "Incomplete"
   double PH = 0.0;
   std::vector<double> Values;  // one per column of SimFile::Columns, in file order
   bool Computed() const { return Mode != ModeIncomplete; }
@@ -38,8 +39,8 @@ struct SimColumns {
   int Dissolved = -1;  // "Dis. Cu": the LC50 in toxicity mode, the input metal otherwise
   int Free = -1;
   int Activity = -1;
-  int Organic = -1;       // the free metal ion bound to organic matter
-  int TotalOrganic = -1;  // every metal species bound to organic matter
+  int Organic = -1;            // the free metal ion bound to organic matter
+  int TotalOrganic = -1;       // every metal species bound to organic matter
   std::vector<int> GillMetal;  // nmol/g wet per gill-metal species
   int DOC = -1;
   int HumicPercent = -1;
@@ -48,9 +49,9 @@ struct SimColumns {
 
 struct SimFile {
   std::string RunHeader;
-  std::string MetalName;                 // from "Dis. Cu"
-  std::vector<std::string> Columns;      // names from "Dis. Cu" on
-  std::vector<std::string> Units;        // "mol/L", "nmol/gw", "mg/L" or ""
+  std::string MetalName;             // from "Dis. Cu"
+  std::vector<std::string> Columns;  // names from "Dis. Cu" on
+  std::vector<std::string> Units;    // "mol/L", "nmol/gw", "mg/L" or ""
   SimColumns Index;
   std::vector<SimRow> Rows;
 };
@@ -72,12 +73,12 @@ std::optional<double> ValueAt(const SimRow& row, int column);
 // The main figures of a computed row, in mol/L unless said otherwise; nothing for an
 // observation that was not computed.
 struct MetalFigures {
-  double Dissolved = 0.0;   // the LC50 in toxicity mode
+  double Dissolved = 0.0;  // the LC50 in toxicity mode
   double Free = 0.0;
-  double Organic = 0.0;     // all organically bound metal
+  double Organic = 0.0;           // all organically bound metal
   double GillAccumulation = 0.0;  // nmol/g wet, summed over the gill-metal species
-  double GillBound = 0.0;   // the same as mol/L of water: nmol/g wet x gill sites / 1e6
-  double Inorganic = 0.0;   // dissolved - free - organic - gill-bound, never below 0
+  double GillBound = 0.0;         // the same as mol/L of water: nmol/g wet x gill sites / 1e6
+  double Inorganic = 0.0;         // dissolved - free - organic - gill-bound, never below 0
 };
 inline constexpr double GillSiteTotal = 1.78e-05;  // mol/L of gill sites in every solve
 std::optional<MetalFigures> FiguresOf(const SimFile& file, const SimRow& row);

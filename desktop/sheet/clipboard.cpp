@@ -26,10 +26,9 @@ std::string_view TrimmedView(std::string_view text) {
 bool IsParamColumn(int column) { return column >= FirstParamColumn; }
 
 // The part of a selection that lies on editable cells; false when nothing does.
-bool EditablePart(const SheetDocument& doc, const SheetSelection& selection,
-                  SheetSelection& part) {
-  part = SelectionBetween(selection.RowStart, selection.ColStart, selection.RowEnd,
-                          selection.ColEnd);
+bool EditablePart(const SheetDocument& doc, const SheetSelection& selection, SheetSelection& part) {
+  part =
+      SelectionBetween(selection.RowStart, selection.ColStart, selection.RowEnd, selection.ColEnd);
   part.RowStart = std::max(part.RowStart, FirstObservationRow);
   part.RowEnd = std::min(part.RowEnd, LastObservationRow);
   part.ColStart = std::max(part.ColStart, SiteColumn);
@@ -120,9 +119,8 @@ ClipboardBlock ParseClipboardText(std::string_view text) {
 }
 
 bool ClipboardHasText(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return c != ' ' && c != '\t' && !IsLineEnd(c);
-  });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c != ' ' && c != '\t' && !IsLineEnd(c); });
 }
 
 SheetSelection SelectionBetween(int row, int column, int otherRow, int otherColumn) {
@@ -179,8 +177,8 @@ bool DeleteSelection(SheetDocument& doc, const SheetSelection& selection) {
 PasteResult PasteBlock(SheetDocument& doc, const SheetSelection& selection,
                        const ClipboardBlock& block, const ClipboardState& clipboard) {
   if (block.Empty()) return {};
-  const SheetSelection sel = SelectionBetween(selection.RowStart, selection.ColStart,
-                                              selection.RowEnd, selection.ColEnd);
+  const SheetSelection sel =
+      SelectionBetween(selection.RowStart, selection.ColStart, selection.RowEnd, selection.ColEnd);
   const int blockRows = block.Rows, blockColumns = block.Columns;
   const int selRows = sel.Rows(), selColumns = sel.Columns();
 
@@ -195,9 +193,8 @@ PasteResult PasteBlock(SheetDocument& doc, const SheetSelection& selection,
   const bool rowAsWide = selRows == 1 && selColumns == blockColumns;
   if (!sameSize && !singleBlock && !sel.IsSingleCell() && blockRows > 1 && blockColumns > 1 &&
       !columnAsTall && !rowAsWide)
-    return Refused(PasteOutcome::SizeMismatch, clipboard.LastBlockWasCut
-                                                   ? CutSizeMismatchMessage
-                                                   : CopySizeMismatchMessage);
+    return Refused(PasteOutcome::SizeMismatch,
+                   clipboard.LastBlockWasCut ? CutSizeMismatchMessage : CopySizeMismatchMessage);
 
   // The written area. The whole block goes to the top left corner; a single cell fills the
   // selection; a one-row block runs down the selection's rows and a one-column block across
@@ -205,8 +202,8 @@ PasteResult PasteBlock(SheetDocument& doc, const SheetSelection& selection,
   // corner, wrapped by the block's size.
   int rowEnd = sel.RowStart + blockRows - 1;
   int colEnd = sel.ColStart + blockColumns - 1;
-  const bool wholeBlock = !singleBlock && (sameSize || sel.IsSingleCell() || columnAsTall ||
-                                           rowAsWide);
+  const bool wholeBlock =
+      !singleBlock && (sameSize || sel.IsSingleCell() || columnAsTall || rowAsWide);
   if (!wholeBlock) {
     if (blockRows == 1) rowEnd = sel.RowEnd;
     if (blockColumns == 1) colEnd = sel.ColEnd;

@@ -22,8 +22,7 @@ namespace vesk::sheet {
 inline constexpr const char* PasteOutOfRangeMessage =
     "Cannot paste into a cell that is out of range";
 inline constexpr const char* CutSizeMismatchMessage = "Cut and paste areas are not the same size";
-inline constexpr const char* CopySizeMismatchMessage =
-    "Copy and paste areas are not the same size";
+inline constexpr const char* CopySizeMismatchMessage = "Copy and paste areas are not the same size";
 
 // A block of cell texts, Rows x Columns, stored row after row. Indexes are 0-based.
 struct ClipboardBlock {
@@ -33,7 +32,8 @@ struct ClipboardBlock {
 
   ClipboardBlock() = default;
   ClipboardBlock(int rows, int columns)
-      : Rows(rows > 0 ? rows : 0), Columns(columns > 0 ? columns : 0),
+      : Rows(rows > 0 ? rows : 0),
+        Columns(columns > 0 ? columns : 0),
         Cells(static_cast<std::size_t>(Rows) * static_cast<std::size_t>(Columns)) {}
   bool Empty() const { return Rows <= 0 || Columns <= 0; }
   std::string& At(int row, int column) { return Cells[Index(row, column)]; }

@@ -17,12 +17,12 @@ struct DefaultRange {
   double High;
 };
 constexpr DefaultRange DefaultRanges[] = {
-    {&ParamIds::ParTemp, 10, 25},       {&ParamIds::ParPH, 4.9, 9.2},
-    {&ParamIds::ParMetal, 1e-6, 1e6},   {&ParamIds::ParDOC, 0.05, 29.65},
-    {&ParamIds::ParHA, 10, 60},         {&ParamIds::ParCa, 0.204, 120.24},
-    {&ParamIds::ParMg, 0.024, 51.9},    {&ParamIds::ParNa, 0.16, 236.9},
-    {&ParamIds::ParK, 0.039, 156},      {&ParamIds::ParSO4, 0.096, 278.4},
-    {&ParamIds::ParCl, 0.32, 279.72},   {&ParamIds::ParCarbon, 1.99, 360},
+    {&ParamIds::ParTemp, 10, 25},     {&ParamIds::ParPH, 4.9, 9.2},
+    {&ParamIds::ParMetal, 1e-6, 1e6}, {&ParamIds::ParDOC, 0.05, 29.65},
+    {&ParamIds::ParHA, 10, 60},       {&ParamIds::ParCa, 0.204, 120.24},
+    {&ParamIds::ParMg, 0.024, 51.9},  {&ParamIds::ParNa, 0.16, 236.9},
+    {&ParamIds::ParK, 0.039, 156},    {&ParamIds::ParSO4, 0.096, 278.4},
+    {&ParamIds::ParCl, 0.32, 279.72}, {&ParamIds::ParCarbon, 1.99, 360},
     {&ParamIds::ParS, 0, 0},
 };
 
@@ -32,8 +32,8 @@ struct NamedComponent {
   int ParamIds::*Id;
 };
 constexpr NamedComponent IonComponents[] = {
-    {"Ca", &ParamIds::ParCa},   {"Mg", &ParamIds::ParMg},   {"Na", &ParamIds::ParNa},
-    {"K", &ParamIds::ParK},     {"SO4", &ParamIds::ParSO4}, {"Cl", &ParamIds::ParCl},
+    {"Ca", &ParamIds::ParCa}, {"Mg", &ParamIds::ParMg},   {"Na", &ParamIds::ParNa},
+    {"K", &ParamIds::ParK},   {"SO4", &ParamIds::ParSO4}, {"Cl", &ParamIds::ParCl},
     {"S", &ParamIds::ParS},
 };
 
@@ -71,7 +71,8 @@ SheetDocument::SheetDocument() {
   for (const auto& [id, column] : columns) Param(Ids.*id).Column = column;
   At(0, SiteColumn).Text = "Site Label";
   At(0, SampleColumn).Text = "Sample Label";
-  for (int row = FirstObservationRow; row < SheetRowCount; ++row) At(row, 0).Text = std::to_string(row - 1);
+  for (int row = FirstObservationRow; row < SheetRowCount; ++row)
+    At(row, 0).Text = std::to_string(row - 1);
 }
 
 int SheetDocument::IdOfColumn(int column) const {
@@ -192,8 +193,8 @@ void LoadParameterColumns(SheetDocument& doc, const ParameterComponents& compone
   if (!assigned.Carbon) unassigned.push_back(&ParamIds::ParCarbon);
   for (int ParamIds::*var : unassigned) {
     ids.*var = nextId++;
-    std::string heading = var == &ParamIds::ParMetal ? components.MetalName
-                          : var == &ParamIds::ParPH  ? "pH"
+    std::string heading = var == &ParamIds::ParMetal    ? components.MetalName
+                          : var == &ParamIds::ParPH     ? "pH"
                           : var == &ParamIds::ParCarbon ? CarbonHeading(doc.Carbon.CarbonInput)
                                                         : "";
     for (const auto& c : IonComponents)
@@ -220,7 +221,8 @@ void LoadParameterColumns(SheetDocument& doc, const ParameterComponents& compone
 void EditColumn(SheetDocument& doc, ColumnAction action, std::string_view heading,
                 std::string_view unit, int column, int id) {
   if (action == ColumnAction::Insert) {
-    if (column < FirstParamColumn || column > doc.ColumnCount() || id < 1 || id > MaxParamIds) return;
+    if (column < FirstParamColumn || column > doc.ColumnCount() || id < 1 || id > MaxParamIds)
+      return;
     ++doc.ExtraParamCount;
     doc.InsertedParams.push_back(id);
     for (int other = 1; other <= doc.ParamCount(); ++other)
@@ -258,10 +260,10 @@ void EditColumn(SheetDocument& doc, ColumnAction action, std::string_view headin
   for (int& other : doc.InsertedParams)
     if (other > k) --other;
   ParamIds& ids = doc.Ids;
-  for (int ParamIds::*var : {&ParamIds::ParTemp, &ParamIds::ParHA, &ParamIds::ParPH, &ParamIds::ParMetal,
-                             &ParamIds::ParDOC, &ParamIds::ParCa, &ParamIds::ParMg, &ParamIds::ParNa,
-                             &ParamIds::ParK, &ParamIds::ParSO4, &ParamIds::ParCl, &ParamIds::ParCarbon,
-                             &ParamIds::ParS})
+  for (int ParamIds::*var :
+       {&ParamIds::ParTemp, &ParamIds::ParHA, &ParamIds::ParPH, &ParamIds::ParMetal,
+        &ParamIds::ParDOC, &ParamIds::ParCa, &ParamIds::ParMg, &ParamIds::ParNa, &ParamIds::ParK,
+        &ParamIds::ParSO4, &ParamIds::ParCl, &ParamIds::ParCarbon, &ParamIds::ParS})
     if (ids.*var > k) --(ids.*var);
   // The per-id tables of the ids above k move down by one.
   const int last = doc.ParamCount();
@@ -285,7 +287,8 @@ void InsertLA50Column(SheetDocument& doc, int column) {
 void ClearSheet(SheetDocument& doc, ClearForm form) {
   if (form == ClearForm::Full) {
     for (int column = 1; column <= doc.LastColumn(); ++column)
-      for (int row = FirstObservationRow; row < SheetRowCount; ++row) BlankCell(doc.At(row, column));
+      for (int row = FirstObservationRow; row < SheetRowCount; ++row)
+        BlankCell(doc.At(row, column));
   } else {
     for (int column = FirstParamColumn; column <= doc.LastColumn(); ++column)
       for (int row = 0; row < SheetRowCount; ++row) BlankCell(doc.At(row, column));
@@ -471,7 +474,8 @@ std::vector<int> ShareColumnWidths(const std::vector<int>& widths, int sheetWidt
     if (count > 0) {
       const int q = (room - room % count) / count / m.Step * m.Step - m.Step;
       for (int i = k + 1; i <= last; ++i) out[static_cast<std::size_t>(i)] += q;
-      out[static_cast<std::size_t>(k + 1)] += sheetWidth - (out[0] + sum(k + 1, last) + m.Margin) - m.Slack;
+      out[static_cast<std::size_t>(k + 1)] +=
+          sheetWidth - (out[0] + sum(k + 1, last) + m.Margin) - m.Slack;
     }
   }
   for (int& w : out) w = std::max(w, 0);

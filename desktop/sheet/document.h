@@ -58,13 +58,13 @@ struct ParamIds {
 
 // Per-id tables.
 struct ParamInfo {
-  int Column = 0;             // ParamColumn
-  std::string Name;           // ParamName: the heading
-  std::string Units;          // ParamUnits: the shown unit
-  std::string LongName;       // ParamLongName, from the units master file
-  double Factor = 0.0;        // ParamFactor: base unit -> shown unit
+  int Column = 0;                // ParamColumn
+  std::string Name;              // ParamName: the heading
+  std::string Units;             // ParamUnits: the shown unit
+  std::string LongName;          // ParamLongName, from the units master file
+  double Factor = 0.0;           // ParamFactor: base unit -> shown unit
   std::string Format = "0.###";  // ParamFormat
-  double RangeLow = 0.0;      // range limits of the input check, in shown units
+  double RangeLow = 0.0;         // range limits of the input check, in shown units
   double RangeHigh = 0.0;
 };
 
@@ -100,22 +100,24 @@ struct SheetDocument {
 
   std::vector<std::vector<Cell>> Grid;  // Grid[column][row]
   ParamIds Ids;
-  std::vector<ParamInfo> Params;        // indexed by id, 0..MaxParamIds; slot 0 unused
+  std::vector<ParamInfo> Params;  // indexed by id, 0..MaxParamIds; slot 0 unused
   int ExtraParamCount = 0;
-  std::vector<int> InsertedParams;      // ids of inserted columns, in insertion order
-  int LA50Column = 0;                   // sheet column of the LA50 column, 0 when none
+  std::vector<int> InsertedParams;  // ids of inserted columns, in insertion order
+  int LA50Column = 0;               // sheet column of the LA50 column, 0 when none
   int ObservationCount = 0;
   CarbonState Carbon;
   MonteCarloBlock MonteCarlo;
-  std::string Description;              // the description box, line 21 of the sheet file
+  std::string Description;  // the description box, line 21 of the sheet file
   bool DataChanged = false;
   bool InputChecked = false;
-  UnitsMaster Units;                    // the tables the columns were built from
+  UnitsMaster Units;  // the tables the columns were built from
 
   int ColumnCount() const { return 16 + ExtraParamCount; }
   int LastColumn() const { return 15 + ExtraParamCount; }
   int ParamCount() const { return StandardParamCount + ExtraParamCount; }
-  Cell& At(int row, int column) { return Grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)]; }
+  Cell& At(int row, int column) {
+    return Grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+  }
   const Cell& At(int row, int column) const {
     return Grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
   }

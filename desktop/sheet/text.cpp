@@ -81,9 +81,11 @@ std::string FormatFixed(double value, int decimals, bool leadingZero) {
   std::string whole, fraction;
   if (!d.Digits.empty()) {
     for (int i = 0; i < d.Point; ++i)
-      whole.push_back(i < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<std::size_t>(i)] : '0');
+      whole.push_back(i < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<std::size_t>(i)]
+                                                            : '0');
     for (int i = d.Point; i < static_cast<int>(d.Digits.size()); ++i)
-      fraction.push_back(i < 0 ? '0' : d.Digits[static_cast<std::size_t>(i)]);  // zeros after the point first
+      fraction.push_back(
+          i < 0 ? '0' : d.Digits[static_cast<std::size_t>(i)]);  // zeros after the point first
   }
   if (whole.empty() && leadingZero) whole.push_back('0');
   std::string out;
@@ -215,7 +217,8 @@ std::string DecimalText(double value) {
   if (value == 0.0) return "0";
   char buf[64];
   const double a = std::fabs(value);
-  const auto fmt = (a >= 1e-4 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto fmt =
+      (a >= 1e-4 && a < 1e15) ? std::chars_format::fixed : std::chars_format::scientific;
   auto res = std::to_chars(buf, buf + sizeof buf, value, fmt);
   std::string s(buf, res.ptr);
   for (char& c : s)

@@ -33,7 +33,6 @@ bool ColumnHoldsData(const SheetDocument& doc, int column) {
   return false;
 }
 
-
 void SetCarbonHeading(SheetDocument& doc, int option) {
   const int id = doc.Ids.ParCarbon;
   if (id < 1 || id > doc.ParamCount()) return;
@@ -125,8 +124,8 @@ UnitsDialog OpenUnitsDialog(SheetDocument& doc, const UnitsMaster& units, bool f
   return dialog;
 }
 
-std::vector<std::string> UnitChoices(const SheetDocument& doc, const UnitsDialog& dialog,
-                                     int entry, int* currentIndex) {
+std::vector<std::string> UnitChoices(const SheetDocument& doc, const UnitsDialog& dialog, int entry,
+                                     int* currentIndex) {
   if (currentIndex != nullptr) *currentIndex = -1;
   std::vector<std::string> names;
   if (entry < 0 || entry >= static_cast<int>(dialog.Entries.size())) return names;
@@ -168,7 +167,8 @@ CarbonOptionResult ApplyCarbonOption(SheetDocument& doc, int choice) {
 
 UnitsDialog ShowCarbonUnits(SheetDocument& doc) {
   SetCarbonHeading(doc, doc.Carbon.CarbonInput);
-  if (HasColumn(doc, doc.Ids.ParCarbon) && ColumnHoldsData(doc, doc.Param(doc.Ids.ParCarbon).Column))
+  if (HasColumn(doc, doc.Ids.ParCarbon) &&
+      ColumnHoldsData(doc, doc.Param(doc.Ids.ParCarbon).Column))
     doc.Carbon.DataUnitsChanged = true;
   doc.Carbon.CarbonInputChanged = true;
   return OpenUnitsDialog(doc, true);
@@ -179,8 +179,10 @@ std::string ConversionQuestion(const SheetDocument& doc) {
   if (!carbon.DataUnitsChanged) return {};
   std::string question = ConvertDataQuestion;
   if (carbon.CarbonInputChanged && carbon.CarbonInput != carbon.PreviousCarbonInput) {
-    if (carbon.CarbonInput == 1) question += AlkalinityWithoutPHNote;
-    else if (carbon.CarbonInput == 0) question += DICWithoutPHNote;
+    if (carbon.CarbonInput == 1)
+      question += AlkalinityWithoutPHNote;
+    else if (carbon.CarbonInput == 0)
+      question += DICWithoutPHNote;
   }
   return question;
 }
@@ -212,7 +214,8 @@ void ConvertUnits(SheetDocument& doc, const UnitsDialog& dialog, Answer answer) 
     if (HasColumn(doc, ids.ParPH)) {
       for (int row = FirstObservationRow; row <= lastRow; ++row) {
         const Cell& cell = doc.ParamCell(row, ids.ParPH);
-        if (!IsBlank(cell.Text) && cell.Value > 0.0) rowPH[static_cast<std::size_t>(row)] = cell.Value;
+        if (!IsBlank(cell.Text) && cell.Value > 0.0)
+          rowPH[static_cast<std::size_t>(row)] = cell.Value;
       }
     }
   }
@@ -233,7 +236,8 @@ void ConvertUnits(SheetDocument& doc, const UnitsDialog& dialog, Answer answer) 
         double factor = p.Factor;
         if (alkalinityColumn) {
           const double ph = rowPH[static_cast<std::size_t>(row)];
-          factor = ph > 0.0 ? AlkalinityFactor(doc, ph, v) : AlkalinityFactorWithoutPH(doc, p.Factor);
+          factor =
+              ph > 0.0 ? AlkalinityFactor(doc, ph, v) : AlkalinityFactorWithoutPH(doc, p.Factor);
         }
         cell.Value = BaseValue(v, factor);
       }

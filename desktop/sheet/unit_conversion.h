@@ -48,17 +48,18 @@ inline constexpr const char* DICWithoutPHNote =
 struct UnitsEntry {
   int Column = 0;
   int Id = 0;
-  std::string Label;      // the heading; "Temperature" for "Temp.", the carbon heading for carbon
-  std::string Component;  // the units-master component: "H" for pH, the carbon heading, else the heading
+  std::string Label;  // the heading; "Temperature" for "Temp.", the carbon heading for carbon
+  std::string
+      Component;  // the units-master component: "H" for pH, the carbon heading, else the heading
 };
 
 // The open units window.
 struct UnitsDialog {
   std::string BoxTitle;
-  std::vector<UnitsEntry> Entries;     // parameter columns in column order, LA50 excepted
-  std::map<int, std::string> NewUnits; // sheet column -> unit chosen in this window
-  int SelectedEntry = -1;              // entry selected on opening; -1 for none
-  UnitsMaster Units;                   // the window's own copy of the units master tables
+  std::vector<UnitsEntry> Entries;      // parameter columns in column order, LA50 excepted
+  std::map<int, std::string> NewUnits;  // sheet column -> unit chosen in this window
+  int SelectedEntry = -1;               // entry selected on opening; -1 for none
+  UnitsMaster Units;                    // the window's own copy of the units master tables
 };
 
 // Opens the units window on the document's units master tables, or on `units` (the window
@@ -70,8 +71,8 @@ UnitsDialog OpenUnitsDialog(SheetDocument& doc, const UnitsMaster& units, bool f
 // The unit names offered for `entry` (all units of its component's group; none when the
 // component is not in the tables) and, in `currentIndex` when given, the index of the unit to
 // highlight: the unit chosen in this window, else the column's unit; -1 when not offered.
-std::vector<std::string> UnitChoices(const SheetDocument& doc, const UnitsDialog& dialog,
-                                     int entry, int* currentIndex);
+std::vector<std::string> UnitChoices(const SheetDocument& doc, const UnitsDialog& dialog, int entry,
+                                     int* currentIndex);
 
 // Records `unit` as the new unit of `entry`'s column. Sets DataUnitsChanged when the column
 // holds data and the unit differs from its current one.

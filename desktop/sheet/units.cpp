@@ -42,8 +42,12 @@ std::string LookupComponentUnits(SheetDocument& doc, int id, std::string_view na
 }
 
 namespace {
-constexpr std::string_view DegreesF = "\xC2\xB0" "F";
-constexpr std::string_view DegreesK = "\xC2\xB0" "K";
+constexpr std::string_view DegreesF =
+    "\xC2\xB0"
+    "F";
+constexpr std::string_view DegreesK =
+    "\xC2\xB0"
+    "K";
 constexpr double FahrenheitScale = 1.8;
 constexpr double FahrenheitOffset = 32.0;
 constexpr double KelvinOffset = 273.15;

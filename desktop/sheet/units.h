@@ -61,13 +61,13 @@ double CelsiusToTemperature(double celsius, std::string_view units);
 double BaseValue(double shown, double factor);
 
 // Carbonate system constants at 25 degrees C, independent of the sample's temperature.
-inline constexpr double CarbonK1 = 4.4463126746910836e-7;     // 10^-6.352
-inline constexpr double CarbonK2 = 4.6881338214526456e-11;    // 10^-10.329
+inline constexpr double CarbonK1 = 4.4463126746910836e-7;   // 10^-6.352
+inline constexpr double CarbonK2 = 4.6881338214526456e-11;  // 10^-10.329
 inline constexpr double CarbonTwoK2 = 9.376267642905291e-11;
 inline constexpr double CarbonK1K2 = 2.0844908830972844e-17;  // 10^-16.681
 inline constexpr double HenryCO2 = 0.033884415613920256;      // mol/L/atm, 10^-1.47
 inline constexpr double CaCO3MilligramsPerMole = 100089.2;
-inline constexpr double CaCO3GramsPerMole = 100.089;          // used for "meq/L"
+inline constexpr double CaCO3GramsPerMole = 100.089;  // used for "meq/L"
 // Factor of a row without pH: alkalinity stored as DIC by 1 (mg/L CaCO3) or 2/100.089 (meq/L).
 inline constexpr double MeqPerMgCaCO3 = 2.0 / CaCO3GramsPerMole;
 

@@ -87,9 +87,18 @@ std::optional<double> LA50Limit(std::string_view metal) {
 }
 
 std::optional<TemperatureLimits> WaterTemperatureLimits(std::string_view unit) {
-  if (unit == "\xC2\xB0" "C") return TemperatureLimits{0.0, 100.0};
-  if (unit == "\xC2\xB0" "F") return TemperatureLimits{32.0, 212.0};
-  if (unit == "\xC2\xB0" "K") return TemperatureLimits{273.15, 373.15};
+  if (unit ==
+      "\xC2\xB0"
+      "C")
+    return TemperatureLimits{0.0, 100.0};
+  if (unit ==
+      "\xC2\xB0"
+      "F")
+    return TemperatureLimits{32.0, 212.0};
+  if (unit ==
+      "\xC2\xB0"
+      "K")
+    return TemperatureLimits{273.15, 373.15};
   return std::nullopt;
 }
 

@@ -32,10 +32,10 @@ inline constexpr const char* PHMessage = "pH should be less than 14.";
 
 struct ValueVerdict {
   bool Accepted = true;
-  std::string Text;       // the cell's new text: the formatted number, the unchanged empty
-                          // text, or empty after a rejection
-  double Value = 0.0;     // the number read from the entered text (0 after a rejection)
-  std::string Message;    // why the text was rejected; empty when accepted
+  std::string Text;         // the cell's new text: the formatted number, the unchanged empty
+                            // text, or empty after a rejection
+  double Value = 0.0;       // the number read from the entered text (0 after a rejection)
+  std::string Message;      // why the text was rejected; empty when accepted
   bool ShowAlways = false;  // shown even while validation messages are off
 
   // Whether the window shows Message under the given state.

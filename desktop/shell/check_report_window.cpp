@@ -35,7 +35,8 @@ ReportWindowSize ReportSize(int columnWidth, int rowsHeight, int mainHeight) {
   return size;
 }
 
-CheckReportWindow::CheckReportWindow(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
+CheckReportWindow::CheckReportWindow(QWidget* mainWindow)
+    : QDialog(mainWindow), mainWindow_(mainWindow) {
   setObjectName(CheckReportWindowName);
   setWindowTitle(runs::ReportWindowCaption);
   setModal(false);
@@ -60,7 +61,8 @@ void CheckReportWindow::loadReport(const std::filesystem::path& folder) {
   grid_->clearContents();
   grid_->setRowCount(static_cast<int>(lines.size()));
   for (int row = 0; row < grid_->rowCount(); ++row)
-    grid_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(lines[static_cast<std::size_t>(row)])));
+    grid_->setItem(
+        row, 0, new QTableWidgetItem(QString::fromStdString(lines[static_cast<std::size_t>(row)])));
   applySizing();
 }
 
@@ -88,7 +90,8 @@ void CheckReportWindow::applySizing() {
   sizing_ = false;
 }
 
-CheckReportWindow* CheckReportWindow::showReport(QWidget* mainWindow, const std::filesystem::path& folder) {
+CheckReportWindow* CheckReportWindow::showReport(QWidget* mainWindow,
+                                                 const std::filesystem::path& folder) {
   auto* window = new CheckReportWindow(mainWindow);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->loadReport(folder);

@@ -32,7 +32,8 @@ enum HelpTab { TabContents, TabIndex, TabSearch };
 // Whether the copy `to` of the guide's document `from` is missing or older than it.
 bool Stale(const QString& from, const QString& to) {
   const QFileInfo source(from), target(to);
-  return !target.exists() || target.size() != source.size() || target.lastModified() < source.lastModified();
+  return !target.exists() || target.size() != source.size() ||
+         target.lastModified() < source.lastModified();
 }
 
 // Copies `from` over `to`.
@@ -45,7 +46,8 @@ bool Replace(const QString& from, const QString& to) {
 
 // ---- page view ---------------------------------------------------------------------------------
 
-HelpBrowser::HelpBrowser(QHelpEngine& engine, QWidget* parent) : QTextBrowser(parent), engine_(engine) {
+HelpBrowser::HelpBrowser(QHelpEngine& engine, QWidget* parent)
+    : QTextBrowser(parent), engine_(engine) {
   setObjectName("helpPage");
   setOpenExternalLinks(true);
 }
@@ -114,10 +116,12 @@ HelpWindow::HelpWindow(QHelpEngine& engine, QWidget* parent) : QWidget(parent), 
   connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::showPage);
   connect(index, &QHelpIndexWidget::documentActivated, this,
           [this](const QHelpLink& link, const QString&) { showPage(link.url); });
-  connect(index, &QHelpIndexWidget::documentsActivated, this, [this](const QList<QHelpLink>& links, const QString&) {
-    if (!links.isEmpty()) showPage(links.first().url);
-  });
-  connect(lookFor, &QLineEdit::textChanged, index, [index](const QString& text) { index->filterIndices(text); });
+  connect(index, &QHelpIndexWidget::documentsActivated, this,
+          [this](const QList<QHelpLink>& links, const QString&) {
+            if (!links.isEmpty()) showPage(links.first().url);
+          });
+  connect(lookFor, &QLineEdit::textChanged, index,
+          [index](const QString& text) { index->filterIndices(text); });
   connect(lookFor, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
   connect(query, &QHelpSearchQueryWidget::search, this, &HelpWindow::search);
   connect(results, &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::showPage);
@@ -132,7 +136,9 @@ HelpWindow::HelpWindow(QHelpEngine& engine, QWidget* parent) : QWidget(parent), 
   showPage(QUrl(HomePage));
 }
 
-void HelpWindow::search() { engine_.searchEngine()->search(engine_.searchEngine()->queryWidget()->searchInput()); }
+void HelpWindow::search() {
+  engine_.searchEngine()->search(engine_.searchEngine()->queryWidget()->searchInput());
+}
 
 void HelpWindow::showContentsTab() { tabs_->setCurrentIndex(TabContents); }
 
@@ -156,7 +162,8 @@ void HelpWindow::showPage(const QUrl& url) {
 
 QtHelpViewer::QtHelpViewer(const QString& programFolder, const QString& writableFolder) {
   QString folder = writableFolder;
-  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/help";
+  if (folder.isEmpty())
+    folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/help";
   QDir().mkpath(folder);
   const QString collection = QDir(folder).filePath(HelpCollectionFile);
   const QString document = QDir(folder).filePath(HelpDocumentFile);
@@ -175,7 +182,8 @@ QtHelpViewer::QtHelpViewer(const QString& programFolder, const QString& writable
   engine_ = std::make_unique<QHelpEngine>(collection);
   engine_->setReadOnly(false);
   if (!haveCollection) {
-    error_ = QString("The user guide %1 was not found in %2.").arg(HelpCollectionFile, programFolder);
+    error_ =
+        QString("The user guide %1 was not found in %2.").arg(HelpCollectionFile, programFolder);
     return;
   }
   if (!engine_->setupData()) {
@@ -183,7 +191,8 @@ QtHelpViewer::QtHelpViewer(const QString& programFolder, const QString& writable
     return;
   }
   const QString space = QHelpEngineCore::namespaceName(document);
-  if (!engine_->registeredDocumentations().contains(space) && !engine_->registerDocumentation(document)) {
+  if (!engine_->registeredDocumentations().contains(space) &&
+      !engine_->registerDocumentation(document)) {
     error_ = engine_->error();
     return;
   }
@@ -194,7 +203,8 @@ QtHelpViewer::~QtHelpViewer() { delete window_.data(); }
 
 QUrl QtHelpViewer::topicUrl(int contextNumber) const {
   if (!ready_) return {};
-  const QList<QHelpLink> links = engine_->documentsForIdentifier("ctx" + QString::number(contextNumber));
+  const QList<QHelpLink> links =
+      engine_->documentsForIdentifier("ctx" + QString::number(contextNumber));
   return links.isEmpty() ? QUrl() : links.first().url;
 }
 

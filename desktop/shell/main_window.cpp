@@ -26,12 +26,12 @@
 #include <QVBoxLayout>
 
 #include "check_report_window.h"
-#include "results_window.h"
-#include "run_controller.h"
 #include "files/parameter_files.h"
 #include "files/selection.h"
 #include "files/sheet_file.h"
 #include "files/units_master.h"
+#include "results_window.h"
+#include "run_controller.h"
 #include "runs/input_check.h"
 #include "selection_window.h"
 #include "sheet_editor.h"
@@ -64,7 +64,9 @@ QString Title() { return QString::fromUtf8(sheet::AppTitle); }
 
 fs::path ToPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
-QString FromPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
+QString FromPath(const fs::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -126,7 +128,8 @@ int SheetHelpTopic(const sheet::SheetDocument& doc, int row, int column) {
   if (id == ids.ParPH) return texts::HelpPH;
   if (id == ids.ParHA || id == ids.ParDOC) return texts::HelpOrganicCarbon;
   if (id == ids.ParMetal) return texts::HelpMetal;
-  if (id == ids.ParCa || id == ids.ParMg || id == ids.ParNa || id == ids.ParK) return texts::HelpCations;
+  if (id == ids.ParCa || id == ids.ParMg || id == ids.ParNa || id == ids.ParK)
+    return texts::HelpCations;
   if (id == ids.ParSO4 || id == ids.ParCl) return texts::HelpAnions;
   if (id == ids.ParCarbon) return texts::HelpInorganicCarbon;
   if (id == ids.ParS) return texts::HelpSulfide;
@@ -139,11 +142,14 @@ void PlaceholderHelpViewer::say(const QString& text) {
 void PlaceholderHelpViewer::showTopic(int contextNumber) {
   say(texts::HelpTopicPrefix + QString::number(contextNumber));
 }
-void PlaceholderHelpViewer::showContents() { say(QString::fromUtf8(texts::MenuContents).remove('&')); }
+void PlaceholderHelpViewer::showContents() {
+  say(QString::fromUtf8(texts::MenuContents).remove('&'));
+}
 void PlaceholderHelpViewer::showIndex() { say(QString::fromUtf8(texts::MenuIndex).remove('&')); }
 void PlaceholderHelpViewer::showSearch() { say(QString::fromUtf8(texts::MenuSearch).remove('&')); }
 
-MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* help, QWidget* parent)
+MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* help,
+                       QWidget* parent)
     : QMainWindow(parent), prompter_(prompter) {
   RegisterPictures();
   setObjectName("EditableGrid");
@@ -173,14 +179,16 @@ MainWindow::MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* h
   connect(model_, &QAbstractItemModel::headerDataChanged, this, &MainWindow::layoutSheet);
   buildMenus();
 
-  run_ = new RunController(doc_, state_, prompter_, *help_, [this] { return saveSheet(); }, this);
+  run_ = new RunController(
+      doc_, state_, prompter_, *help_, [this] { return saveSheet(); }, this);
   connect(run_, &RunController::runStarted, this, [this] { setRunning(true); });
   connect(run_, &RunController::runFinished, this, [this] { setRunning(false); });
 
   // Pick-mode clicks and status texts of the controls; installed after the editor's filters
   // so that a click in pick mode never reaches the sheet's own handling.
-  for (QObject* watched : std::initializer_list<QObject*>{centralWidget(), toolbarBox_, selectionsBox_, txtEdit_,
-                                                           fileDesc_, grid_, grid_->viewport(), statusBox_})
+  for (QObject* watched :
+       std::initializer_list<QObject*>{centralWidget(), toolbarBox_, selectionsBox_, txtEdit_,
+                                       fileDesc_, grid_, grid_->viewport(), statusBox_})
     watched->installEventFilter(this);
   for (QAbstractButton* b : buttons_) b->installEventFilter(this);
 
@@ -310,10 +318,14 @@ void MainWindow::buildMenus() {
   QMenu* file = bar->addMenu(texts::MenuFile);
   file->setObjectName("mnFile");
   item(file, texts::MenuNew, texts::ShortcutNew, [this] { newSheet(); })->setObjectName("mnNew");
-  item(file, texts::MenuOpen, texts::ShortcutOpen, [this] { openSheet(); })->setObjectName("mnOpen");
+  item(file, texts::MenuOpen, texts::ShortcutOpen, [this] {
+    openSheet();
+  })->setObjectName("mnOpen");
   file->addSeparator();
   item(file, texts::MenuSave, texts::ShortcutSave, [this] { save(); })->setObjectName("mnSave");
-  item(file, texts::MenuSaveAs, texts::ShortcutSaveAs, [this] { saveAs(); })->setObjectName("mnSaveAs");
+  item(file, texts::MenuSaveAs, texts::ShortcutSaveAs, [this] {
+    saveAs();
+  })->setObjectName("mnSaveAs");
   file->addSeparator();
   item(file, texts::MenuQuit, texts::ShortcutQuit, [this] { quit(); })->setObjectName("mnQuit");
 
@@ -321,10 +333,12 @@ void MainWindow::buildMenus() {
   // itself and the shortcuts stay silent, so a key press acts once.
   QMenu* edit = bar->addMenu(texts::MenuEdit);
   edit->setObjectName("mnEdit");
-  QAction* undo = editor_->undoStack()->createUndoAction(this, QString::fromUtf8(texts::MenuUndo).remove('&'));
+  QAction* undo =
+      editor_->undoStack()->createUndoAction(this, QString::fromUtf8(texts::MenuUndo).remove('&'));
   undo->setObjectName("mnUndo");
   undo->setShortcut(QKeySequence::Undo);
-  QAction* redo = editor_->undoStack()->createRedoAction(this, QString::fromUtf8(texts::MenuRedo).remove('&'));
+  QAction* redo =
+      editor_->undoStack()->createRedoAction(this, QString::fromUtf8(texts::MenuRedo).remove('&'));
   redo->setObjectName("mnRedo");
   redo->setShortcut(QKeySequence::Redo);
   edit->addAction(undo);
@@ -336,7 +350,8 @@ void MainWindow::buildMenus() {
   cut->setObjectName("mnCut");
   QAction* paste = item(edit, texts::MenuPaste, texts::ShortcutPaste, [this] { editor_->paste(); });
   paste->setObjectName("mnPaste");
-  QAction* del = item(edit, texts::MenuDelete, texts::ShortcutDelete, [this] { editor_->deleteSelection(); });
+  QAction* del =
+      item(edit, texts::MenuDelete, texts::ShortcutDelete, [this] { editor_->deleteSelection(); });
   del->setObjectName("mnDelete");
   editor_->setEditMenu(edit, copy, cut, paste, del);
 
@@ -365,28 +380,36 @@ void MainWindow::buildMenus() {
   QMenu* inputs = bar->addMenu(texts::MenuInputs);
   inputs->setObjectName("mnInputs");
   item(inputs, texts::MenuSetUnits, nullptr, [this] { setUnits(); })->setObjectName("mnSetUnits");
-  item(inputs, texts::MenuInorganicCarbon, nullptr, [this] { inorganicCarbon(); })->setObjectName("mnCarbon");
+  item(inputs, texts::MenuInorganicCarbon, nullptr, [this] {
+    inorganicCarbon();
+  })->setObjectName("mnCarbon");
 
   QMenu* help = bar->addMenu(texts::MenuHelp);
   help->setObjectName("mnHelp");
-  item(help, texts::MenuContents, nullptr, [this] { help_->showContents(); })->setObjectName("mnContents");
+  item(help, texts::MenuContents, nullptr, [this] {
+    help_->showContents();
+  })->setObjectName("mnContents");
   item(help, texts::MenuIndex, nullptr, [this] { help_->showIndex(); })->setObjectName("mnIndex");
-  item(help, texts::MenuSearch, nullptr, [this] { help_->showSearch(); })->setObjectName("mnSearch");
+  item(help, texts::MenuSearch, nullptr, [this] {
+    help_->showSearch();
+  })->setObjectName("mnSearch");
   help->addSeparator();
   item(help, texts::MenuSupport, nullptr, [this] { showSupport(); })->setObjectName("mnSupport");
   help->addSeparator();
   item(help, texts::MenuAbout, nullptr, [this] { showAbout(); })->setObjectName("mnAbout");
 
   // A click on a top-level menu leaves the toolbar's hover state.
-  for (QMenu* menu : {file, edit, inputs, help}) connect(menu, &QMenu::aboutToShow, this, &MainWindow::leaveButton);
+  for (QMenu* menu : {file, edit, inputs, help})
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::leaveButton);
 }
 
 // ---- start-up --------------------------------------------------------------------------------
 
 void MainWindow::loadDefaultColumns() {
   sheet::AppState& app = state_.App;
-  const files::ParameterFileSearch search = files::FindParameterFile(
-      files::ListFolder(state_.Folders.ModelFolder), state_.Folders.ModelFolder, app.MetalIndex, app.OrganismIndex);
+  const files::ParameterFileSearch search =
+      files::FindParameterFile(files::ListFolder(state_.Folders.ModelFolder),
+                               state_.Folders.ModelFolder, app.MetalIndex, app.OrganismIndex);
   for (const std::string& message : search.Messages) prompter_.inform(this, Title(), Utf8(message));
   app.ParameterFilePath = search.Path;
   if (search.Path.empty()) return;
@@ -395,8 +418,8 @@ void MainWindow::loadDefaultColumns() {
     prompter_.inform(this, Title(), Utf8(read.Result.Error));
     return;
   }
-  sheet::LoadParameterColumns(doc_, read.Components, files::ReadUnitsMasterFile(state_.Folders.UnitsMasterPath()),
-                              app);
+  sheet::LoadParameterColumns(doc_, read.Components,
+                              files::ReadUnitsMasterFile(state_.Folders.UnitsMasterPath()), app);
 }
 
 void MainWindow::start(const QStringList& arguments) {
@@ -437,8 +460,9 @@ void MainWindow::refreshCaption() { setWindowTitle(WindowCaption(state_.SheetFil
 void MainWindow::refreshLabels() {
   opLabels_[0]->setText(Utf8(files::MetalLabel(state_.App)));
   opLabels_[1]->setText(Utf8(files::OrganismLabel(state_.App)));
-  opLabels_[2]->setText(state_.App.PredictionMode == sheet::SpeciationPrediction ? texts::SpeciationModeLabel
-                                                                                   : texts::ToxicityModeLabel);
+  opLabels_[2]->setText(state_.App.PredictionMode == sheet::SpeciationPrediction
+                            ? texts::SpeciationModeLabel
+                            : texts::ToxicityModeLabel);
 }
 
 void MainWindow::setStatus(const QString& text) { status_->setText(text); }
@@ -490,7 +514,8 @@ void MainWindow::hoverButton(int button) {
 
 void MainWindow::leaveButton() {
   for (std::size_t i = 0; i < buttons_.size(); ++i)
-    if (state_.HoveredButton == texts::ToolButtons[i].Name) setToolbarImage(static_cast<int>(i), texts::PictureOff);
+    if (state_.HoveredButton == texts::ToolButtons[i].Name)
+      setToolbarImage(static_cast<int>(i), texts::PictureOff);
   state_.HoveredButton.clear();
 }
 
@@ -499,8 +524,10 @@ void MainWindow::leaveButton() {
 void MainWindow::setHelpPickMode(bool on) {
   if (on == state_.HelpPickMode) return;
   state_.HelpPickMode = on;
-  if (on) QApplication::setOverrideCursor(Qt::WhatsThisCursor);
-  else QApplication::restoreOverrideCursor();
+  if (on)
+    QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::showTopicAndLeavePickMode(int topic) {
@@ -521,12 +548,18 @@ void MainWindow::helpButton() {
 
 bool MainWindow::pickClick(QObject* watched, QMouseEvent* event) {
   int topic = texts::HelpWindow;
-  if (watched == toolbarBox_) topic = texts::HelpToolbarBox;
-  else if (watched == selectionsBox_) topic = texts::HelpSelections;
-  else if (watched == txtEdit_) topic = texts::HelpEditBox;
-  else if (watched == fileDesc_) topic = texts::HelpDescription;
-  else if (watched == statusBox_) topic = texts::HelpStatusBox;
-  else if (watched == grid_) topic = texts::HelpSheet;
+  if (watched == toolbarBox_)
+    topic = texts::HelpToolbarBox;
+  else if (watched == selectionsBox_)
+    topic = texts::HelpSelections;
+  else if (watched == txtEdit_)
+    topic = texts::HelpEditBox;
+  else if (watched == fileDesc_)
+    topic = texts::HelpDescription;
+  else if (watched == statusBox_)
+    topic = texts::HelpStatusBox;
+  else if (watched == grid_)
+    topic = texts::HelpSheet;
   else if (watched == grid_->viewport()) {
     const QModelIndex index = grid_->indexAt(event->position().toPoint());
     topic = index.isValid() ? SheetHelpTopic(doc_, index.row(), index.column()) : texts::HelpSheet;
@@ -549,10 +582,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         hoverButton(button);
       } else if (event->type() == QEvent::Enter) {
         leaveButton();
-        if (watched == txtEdit_) setStatus(texts::StatusEditBox);
-        else if (watched == fileDesc_) setStatus(texts::StatusDescription);
-        else if (watched == grid_) setStatus(texts::StatusSheet);
-        else if (watched == selectionsBox_) setStatus(texts::StatusSelections);
+        if (watched == txtEdit_)
+          setStatus(texts::StatusEditBox);
+        else if (watched == fileDesc_)
+          setStatus(texts::StatusDescription);
+        else if (watched == grid_)
+          setStatus(texts::StatusSheet);
+        else if (watched == selectionsBox_)
+          setStatus(texts::StatusSelections);
       }
       break;
     case QEvent::Leave:
@@ -572,10 +609,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       if (watched == grid_) layoutSheet();
       break;
     case QEvent::MouseButtonRelease:
-      if (button >= 0) setToolbarImage(button, button == texts::TbSave ? texts::PictureUp : texts::PictureOff);
+      if (button >= 0)
+        setToolbarImage(button, button == texts::TbSave ? texts::PictureUp : texts::PictureOff);
       break;
-    default:
-      break;
+    default: break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -599,11 +636,13 @@ bool MainWindow::newSheet() {
   const bool hadLA50 = doc_.LA50Column != 0;
   sheet::ClearSheet(doc_, sheet::ClearForm::Full);
   if (!state_.App.ParameterFilePath.empty()) {
-    const files::ComponentsRead read = files::ReadParameterComponentsFile(state_.App.ParameterFilePath);
+    const files::ComponentsRead read =
+        files::ReadParameterComponentsFile(state_.App.ParameterFilePath);
     if (read.Result.Ok) {
       sheet::ClearSheet(doc_, sheet::ClearForm::Columns);
       sheet::LoadParameterColumns(doc_, read.Components,
-                                  files::ReadUnitsMasterFile(state_.Folders.UnitsMasterPath()), state_.App);
+                                  files::ReadUnitsMasterFile(state_.Folders.UnitsMasterPath()),
+                                  state_.App);
       if (hadLA50) sheet::InsertLA50Column(doc_, doc_.ExtraParamCount + 16);
     }
   }
@@ -620,8 +659,9 @@ bool MainWindow::newSheet() {
 bool MainWindow::openSheet() {
   if (pickModeTakes(texts::ToolButtons[texts::TbOpen].HelpTopic)) return false;
   if (!settleUnsavedChanges(texts::OpenQuestion, true)) return false;
-  const QString path = prompter_.openFileName(this, texts::OpenDialogTitle, state_.SheetFolder,
-                                              texts::SheetFileFilter, texts::SheetFileSelectedFilter);
+  const QString path =
+      prompter_.openFileName(this, texts::OpenDialogTitle, state_.SheetFolder,
+                             texts::SheetFileFilter, texts::SheetFileSelectedFilter);
   if (path.isEmpty()) return false;
   return openPath(path);
 }
@@ -636,9 +676,9 @@ bool MainWindow::openPath(const QString& path) {
   env.ModelFolder = state_.Folders.ModelFolder;
   env.UnitsMasterPath = state_.Folders.UnitsMasterPath();
   env.ChooseUserParameterFile = [this]() -> std::optional<std::string> {
-    const QString chosen = prompter_.openFileName(this, texts::UserParameterFileTitle,
-                                                  FromPath(state_.Folders.ModelFolder), texts::ParameterFileFilter,
-                                                  texts::ParameterFileSelectedFilter);
+    const QString chosen = prompter_.openFileName(
+        this, texts::UserParameterFileTitle, FromPath(state_.Folders.ModelFolder),
+        texts::ParameterFileFilter, texts::ParameterFileSelectedFilter);
     if (chosen.isEmpty()) return std::nullopt;
     return QFile::encodeName(chosen).toStdString();
   };
@@ -676,7 +716,8 @@ bool MainWindow::saveSheet() {
   if (!state_.SheetFileName.isEmpty()) {
     // An installed program's example opened from its own "Data" folder cannot be written back:
     // the save dialog offers the user's folder under the same name instead of failing.
-    const bool readOnly = !state_.Folders.UserFolder.empty() && !FolderTakesFiles(ToPath(state_.SheetFolder));
+    const bool readOnly =
+        !state_.Folders.UserFolder.empty() && !FolderTakesFiles(ToPath(state_.SheetFolder));
     if (!readOnly) {
       if (!saveTo(state_.SheetFolder + state_.SheetFileName)) return false;
       refreshCaption();
@@ -684,8 +725,9 @@ bool MainWindow::saveSheet() {
     }
     dialogFolder = FromPath(state_.Folders.SheetStartFolder() / ToPath(state_.SheetFileName));
   }
-  const QString path = prompter_.saveFileName(this, texts::SaveDialogTitle, dialogFolder,
-                                              texts::SheetFileFilter, texts::SheetFileSelectedFilter);
+  const QString path =
+      prompter_.saveFileName(this, texts::SaveDialogTitle, dialogFolder, texts::SheetFileFilter,
+                             texts::SheetFileSelectedFilter);
   if (path.isEmpty()) return false;
   if (!saveTo(path)) return false;
   const SplitPath split = SplitAtLastSeparator(path);
@@ -742,18 +784,22 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::toggleMode() {
   if (pickModeTakes(texts::ToolButtons[texts::TbMode].HelpTopic)) return;
-  state_.App.PredictionMode = state_.App.PredictionMode == sheet::ToxicityPrediction ? sheet::SpeciationPrediction
-                                                                                     : sheet::ToxicityPrediction;
+  state_.App.PredictionMode = state_.App.PredictionMode == sheet::ToxicityPrediction
+                                  ? sheet::SpeciationPrediction
+                                  : sheet::ToxicityPrediction;
   refreshLabels();
 }
 
 void MainWindow::checkInputs() {
   if (pickModeTakes(texts::ToolButtons[texts::TbCheck].HelpTopic)) return;
   if (doc_.DataChanged && !saveSheet()) return;
-  const runs::CheckResult result = runs::RunInputCheck(doc_, state_.App, state_.Folders.WorkFolder());
+  const runs::CheckResult result =
+      runs::RunInputCheck(doc_, state_.App, state_.Folders.WorkFolder());
   model_->columnsChanged();  // the red of out-of-range cells
-  if (result.Outcome == runs::CheckOutcome::ReportWindow) CheckReportWindow::showReport(this, state_.Folders.WorkFolder());
-  else prompter_.inform(this, Title(), Utf8(result.Message));
+  if (result.Outcome == runs::CheckOutcome::ReportWindow)
+    CheckReportWindow::showReport(this, state_.Folders.WorkFolder());
+  else
+    prompter_.inform(this, Title(), Utf8(result.Message));
 }
 
 void MainWindow::runModel() {
@@ -763,10 +809,11 @@ void MainWindow::runModel() {
 }
 
 void MainWindow::setRunning(bool running) {
-  for (int button : {texts::TbOpen, texts::TbSave, texts::TbSelect, texts::TbMode, texts::TbCheck, texts::TbRun})
+  for (int button :
+       {texts::TbOpen, texts::TbSave, texts::TbSelect, texts::TbMode, texts::TbCheck, texts::TbRun})
     buttons_[static_cast<std::size_t>(button)]->setEnabled(!running);
-  for (const char* name : {"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnUndo", "mnRedo", "mnCut", "mnPaste",
-                           "mnDelete", "mnSetUnits", "mnCarbon", "mnRun", "mnCheck"})
+  for (const char* name : {"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnUndo", "mnRedo", "mnCut",
+                           "mnPaste", "mnDelete", "mnSetUnits", "mnCarbon", "mnRun", "mnCheck"})
     if (auto* action = findChild<QAction*>(name)) action->setEnabled(!running);
   editor_->setEditingEnabled(!running);
   txtEdit_->setReadOnly(running);
@@ -780,11 +827,12 @@ void MainWindow::selectMetalAndOrganism() {
   auto* window = new SelectionWindow(state_, doc_, prompter_, help_, this);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(Title());
-  connect(window, &SelectionWindow::selectionChanged, this, [this](const QString& metal, const QString& organism) {
-    refreshSheet();
-    opLabels_[0]->setText(metal);
-    opLabels_[1]->setText(organism);
-  });
+  connect(window, &SelectionWindow::selectionChanged, this,
+          [this](const QString& metal, const QString& organism) {
+            refreshSheet();
+            opLabels_[0]->setText(metal);
+            opLabels_[1]->setText(organism);
+          });
   window->open();
 }
 
@@ -814,11 +862,14 @@ void MainWindow::inorganicCarbon() {
 QString AboutText(const ProgramFolders& folders) {
   QString text = QString::fromUtf8(texts::AboutText);
   if (!folders.UserFolder.empty())
-    text += QString::fromUtf8(texts::AboutUserFolder).arg(FromPath(folders.UserFolder), FromPath(folders.SheetStartFolder()));
+    text += QString::fromUtf8(texts::AboutUserFolder)
+                .arg(FromPath(folders.UserFolder), FromPath(folders.SheetStartFolder()));
   return text;
 }
 
-void MainWindow::showAbout() { prompter_.inform(this, texts::AboutTitle, AboutText(state_.Folders)); }
+void MainWindow::showAbout() {
+  prompter_.inform(this, texts::AboutTitle, AboutText(state_.Folders));
+}
 
 void MainWindow::showSupport() { prompter_.inform(this, Title(), texts::SupportText); }
 

@@ -15,8 +15,8 @@
 
 #include "help.h"
 #include "prompter.h"
-#include "shell_state.h"
 #include "sheet/document.h"
+#include "shell_state.h"
 #include "texts.h"
 
 class QAction;
@@ -73,7 +73,8 @@ class MainWindow : public QMainWindow {
  public:
   // The load step of start-up: builds the window (hidden), the sheet with its default
   // columns, the menus and the toolbar. `help` may be null: the placeholder viewer serves.
-  MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* help = nullptr, QWidget* parent = nullptr);
+  MainWindow(ProgramFolders folders, Prompter& prompter, HelpViewer* help = nullptr,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The rest of start-up: with no argument the columns are built for the default selection;

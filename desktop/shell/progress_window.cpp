@@ -1,16 +1,17 @@
 #include "progress_window.h"
 
 #include <QLabel>
-#include <algorithm>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "sheet/state.h"
 
 namespace vesk::shell {
 
-PopUpBox::PopUpBox(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
+PopUpBox::PopUpBox(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
   setObjectName("PopUpBox");
   setWindowTitle(QString::fromLatin1(sheet::AppTitle));
   setModal(false);

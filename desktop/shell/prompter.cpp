@@ -24,7 +24,8 @@ void DialogPrompter::inform(QWidget* parent, const QString& title, const QString
   box.exec();
 }
 
-Answer DialogPrompter::askYesNo(QWidget* parent, const QString& title, const QString& text, int helpTopic) {
+Answer DialogPrompter::askYesNo(QWidget* parent, const QString& title, const QString& text,
+                                int helpTopic) {
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
   QPushButton* help = nullptr;
   if (helpTopic != 0) {
@@ -40,8 +41,8 @@ Answer DialogPrompter::askYesNo(QWidget* parent, const QString& title, const QSt
 }
 
 Answer DialogPrompter::askYesNoCancel(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                  parent);
+  QMessageBox box(QMessageBox::Question, title, text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
   box.setEscapeButton(QMessageBox::Cancel);
   box.exec();
   return AnswerOf(box.standardButton(box.clickedButton()));

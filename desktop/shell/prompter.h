@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -19,7 +18,8 @@ class Prompter {
   // A message box with an OK button.
   virtual void inform(QWidget* parent, const QString& title, const QString& text) = 0;
   // A question with Yes and No (and a Help button showing `helpTopic` when it is not 0).
-  virtual Answer askYesNo(QWidget* parent, const QString& title, const QString& text, int helpTopic = 0) = 0;
+  virtual Answer askYesNo(QWidget* parent, const QString& title, const QString& text,
+                          int helpTopic = 0) = 0;
   // A question with Yes, No and Cancel.
   virtual Answer askYesNoCancel(QWidget* parent, const QString& title, const QString& text) = 0;
   // File dialogs; an empty string when the user cancels. `filter` is a Qt filter list
@@ -35,12 +35,13 @@ class Prompter {
 class DialogPrompter : public Prompter {
  public:
   void inform(QWidget* parent, const QString& title, const QString& text) override;
-  Answer askYesNo(QWidget* parent, const QString& title, const QString& text, int helpTopic) override;
+  Answer askYesNo(QWidget* parent, const QString& title, const QString& text,
+                  int helpTopic) override;
   Answer askYesNoCancel(QWidget* parent, const QString& title, const QString& text) override;
-  QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
-                       const QString& selectedFilter) override;
-  QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter,
-                       const QString& selectedFilter) override;
+  QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                       const QString& filter, const QString& selectedFilter) override;
+  QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
+                       const QString& filter, const QString& selectedFilter) override;
   // Shows a help topic when a question's Help button is pressed.
   std::function<void(int)> ShowHelp;
 };

@@ -16,14 +16,13 @@
 #include <QPercentBarSeries>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSet>
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QScrollBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
-
+#include <QValueAxis>
 #include <algorithm>
 #include <array>
 
@@ -52,7 +51,8 @@ QString AxisLabel(int index, const runs::SimRow& row, QSet<QString>& used) {
 }
 
 QString CsvField(const QString& text) {
-  if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+  if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+      !text.contains(QLatin1Char('\n')))
     return text;
   QString quoted = text;
   quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -69,19 +69,25 @@ bool IsToxicityFile(const runs::SimFile& file, bool fallback) {
   return fallback;
 }
 
-ResultTable BuildResultTable(const runs::SimFile& file, bool toxicity, const QString& metalUnit, double metalFactor) {
+ResultTable BuildResultTable(const runs::SimFile& file, bool toxicity, const QString& metalUnit,
+                             double metalFactor) {
   ResultTable t;
   t.Toxicity = toxicity;
   const QString metal = QString::fromStdString(file.MetalName);
   const QString molar = QStringLiteral(" (mol/L)");
-  t.Headings = {QStringLiteral("Site"), QStringLiteral("Sample"), QStringLiteral("Mode"), QStringLiteral("pH")};
+  t.Headings = {QStringLiteral("Site"), QStringLiteral("Sample"), QStringLiteral("Mode"),
+                QStringLiteral("pH")};
   if (toxicity) {
-    t.Headings << QStringLiteral("LC50 ") + metal + molar << QStringLiteral("LC50 ") + metal + " (" + metalUnit + ")"
-               << QStringLiteral("Free ") + metal + molar << QStringLiteral("Organic ") + metal + molar
+    t.Headings << QStringLiteral("LC50 ") + metal + molar
+               << QStringLiteral("LC50 ") + metal + " (" + metalUnit + ")"
+               << QStringLiteral("Free ") + metal + molar
+               << QStringLiteral("Organic ") + metal + molar
                << QStringLiteral("Gill ") + metal + QStringLiteral(" (nmol/g wet)");
   } else {
-    t.Headings << QStringLiteral("Dissolved ") + metal + molar << QStringLiteral("Free ") + metal + molar
-               << QStringLiteral("Organic ") + metal + molar << QStringLiteral("Gill ") + metal + molar
+    t.Headings << QStringLiteral("Dissolved ") + metal + molar
+               << QStringLiteral("Free ") + metal + molar
+               << QStringLiteral("Organic ") + metal + molar
+               << QStringLiteral("Gill ") + metal + molar
                << QStringLiteral("Gill accumulation (nmol/g wet)");
   }
   const int figures = static_cast<int>(t.Headings.size()) - 4;
@@ -93,10 +99,11 @@ ResultTable BuildResultTable(const runs::SimFile& file, bool toxicity, const QSt
     if (!f) {
       for (int i = 0; i < figures; ++i) cells << QString::fromLatin1(NotComputedText);
     } else if (toxicity) {
-      cells << Sci(f->Dissolved) << Shown(f->Dissolved * metalFactor) << Sci(f->Free) << Sci(f->Organic)
-            << Shown(f->GillAccumulation);
+      cells << Sci(f->Dissolved) << Shown(f->Dissolved * metalFactor) << Sci(f->Free)
+            << Sci(f->Organic) << Shown(f->GillAccumulation);
     } else {
-      cells << Sci(f->Dissolved) << Sci(f->Free) << Sci(f->Organic) << Sci(f->GillBound) << Shown(f->GillAccumulation);
+      cells << Sci(f->Dissolved) << Sci(f->Free) << Sci(f->Organic) << Sci(f->GillBound)
+            << Shown(f->GillAccumulation);
     }
     t.Rows.push_back(cells);
     t.Computed.push_back(f.has_value());
@@ -118,11 +125,13 @@ QString TableAsCsv(const ResultTable& table) {
     return fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
   };
   QString text = line(table.Headings, true);
-  for (std::size_t r = 0; r < table.Rows.size(); ++r) text += line(table.Rows[r], table.Computed[r]);
+  for (std::size_t r = 0; r < table.Rows.size(); ++r)
+    text += line(table.Rows[r], table.Computed[r]);
   return text;
 }
 
-ResultsWindow::ResultsWindow(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
+ResultsWindow::ResultsWindow(Prompter& prompter, QWidget* parent)
+    : QWidget(parent, Qt::Window), prompter_(prompter) {
   setObjectName("ResultsWindow");
   setWindowTitle(Title());
   heading_ = new QLabel(this);
@@ -173,8 +182,8 @@ ResultsWindow::ResultsWindow(Prompter& prompter, QWidget* parent) : QWidget(pare
   resize(900, 520);
 }
 
-void ResultsWindow::setResults(const runs::SimFile& file, bool toxicity, const QString& metalUnit, double metalFactor,
-                               const QString& sheetName) {
+void ResultsWindow::setResults(const runs::SimFile& file, bool toxicity, const QString& metalUnit,
+                               double metalFactor, const QString& sheetName) {
   file_ = file;
   metalUnit_ = metalUnit;
   metalFactor_ = metalFactor;
@@ -184,9 +193,11 @@ void ResultsWindow::setResults(const runs::SimFile& file, bool toxicity, const Q
   for (bool c : table_.Computed) computed += c ? 1 : 0;
   const int count = static_cast<int>(table_.Rows.size());
   QString heading = sheetName + QLatin1String(": ") +
-                    (toxicity ? QStringLiteral("toxicity (LC50)") : QStringLiteral("speciation")) + QLatin1String(", ") +
-                    QString::number(count) + QLatin1String(" observations");
-  if (computed < count) heading += QLatin1String(", ") + QString::number(count - computed) + QLatin1String(" not computed");
+                    (toxicity ? QStringLiteral("toxicity (LC50)") : QStringLiteral("speciation")) +
+                    QLatin1String(", ") + QString::number(count) + QLatin1String(" observations");
+  if (computed < count)
+    heading +=
+        QLatin1String(", ") + QString::number(count - computed) + QLatin1String(" not computed");
   heading_->setText(heading);
   tabs_->setTabText(1, QString::fromLatin1(toxicity ? LC50ChartTab : GillChartTab));
 
@@ -210,12 +221,14 @@ void ResultsWindow::setResults(const runs::SimFile& file, bool toxicity, const Q
   for (int c = 0; c < grid_->columnCount(); ++c) {
     int width = metrics.horizontalAdvance(table_.Headings[c]) + 16;
     for (int r = 0; r < std::min(count, 50); ++r)
-      width = std::max(width, metrics.horizontalAdvance(table_.Rows[static_cast<std::size_t>(r)][c]) + 16);
+      width = std::max(width,
+                       metrics.horizontalAdvance(table_.Rows[static_cast<std::size_t>(r)][c]) + 16);
     grid_->setColumnWidth(c, width);
   }
   grid_->setUpdatesEnabled(true);
   // Wide enough for every column where the screen allows.
-  int tableWidth = grid_->verticalHeader()->sizeHint().width() + grid_->verticalScrollBar()->sizeHint().width() + 8;
+  int tableWidth = grid_->verticalHeader()->sizeHint().width() +
+                   grid_->verticalScrollBar()->sizeHint().width() + 8;
   for (int c = 0; c < grid_->columnCount(); ++c) tableWidth += grid_->columnWidth(c);
   resize(std::clamp(tableWidth + 40, width(), 1400), height());
   buildCharts();
@@ -226,8 +239,9 @@ void ResultsWindow::buildCharts() {
   const QString metal = QString::fromStdString(file_.MetalName);
   auto* values = new QBarSet(toxicity ? QStringLiteral("LC50 (") + metalUnit_ + ")"
                                       : QStringLiteral("Gill accumulation (nmol/g wet)"));
-  std::array<QBarSet*, 4> parts = {new QBarSet(QString::fromLatin1(FreeIon)), new QBarSet(QString::fromLatin1(Inorganic)),
-                                   new QBarSet(QString::fromLatin1(OrganicMatter)), new QBarSet(QString::fromLatin1(Gill))};
+  std::array<QBarSet*, 4> parts = {
+      new QBarSet(QString::fromLatin1(FreeIon)), new QBarSet(QString::fromLatin1(Inorganic)),
+      new QBarSet(QString::fromLatin1(OrganicMatter)), new QBarSet(QString::fromLatin1(Gill))};
   QStringList labels;
   QSet<QString> used;
   QList<qreal> main;
@@ -246,7 +260,8 @@ void ResultsWindow::buildCharts() {
   for (std::size_t k = 0; k < parts.size(); ++k) parts[k]->append(shares[k]);
 
   const int left = static_cast<int>(file_.Rows.size()) - static_cast<int>(labels.size());
-  const QString leftOut = left > 0 ? QStringLiteral(" (%1 not computed, not shown)").arg(left) : QString();
+  const QString leftOut =
+      left > 0 ? QStringLiteral(" (%1 not computed, not shown)").arg(left) : QString();
   auto axisFor = [&labels](QChart* chart, QAbstractSeries* series) {
     auto* axis = new QBarCategoryAxis;
     axis->append(labels);
@@ -259,12 +274,15 @@ void ResultsWindow::buildCharts() {
   auto* series = new QBarSeries;
   series->append(values);
   chart->addSeries(series);
-  chart->setTitle((toxicity ? QStringLiteral("Predicted LC50 of ") + metal + QStringLiteral(" per observation")
-                            : QStringLiteral("Gill accumulation of ") + metal + QStringLiteral(" per observation")) +
-                  leftOut);
+  chart->setTitle(
+      (toxicity
+           ? QStringLiteral("Predicted LC50 of ") + metal + QStringLiteral(" per observation")
+           : QStringLiteral("Gill accumulation of ") + metal + QStringLiteral(" per observation")) +
+      leftOut);
   axisFor(chart, series);
   auto* valueAxis = new QValueAxis;
-  valueAxis->setTitleText(toxicity ? QStringLiteral("LC50 (") + metalUnit_ + ")" : QStringLiteral("nmol/g wet"));
+  valueAxis->setTitleText(toxicity ? QStringLiteral("LC50 (") + metalUnit_ + ")"
+                                   : QStringLiteral("nmol/g wet"));
   valueAxis->setLabelFormat(QStringLiteral("%.3g"));
   chart->addAxis(valueAxis, Qt::AlignLeft);
   series->attachAxis(valueAxis);
@@ -292,13 +310,16 @@ void ResultsWindow::buildCharts() {
   delete oldDistribution;
 }
 
-QChartView* ResultsWindow::chartView(int chart) const { return chart == 0 ? mainChart_ : distributionChart_; }
+QChartView* ResultsWindow::chartView(int chart) const {
+  return chart == 0 ? mainChart_ : distributionChart_;
+}
 
 void ResultsWindow::copyTable() { QApplication::clipboard()->setText(TableAsTsv(table_)); }
 
 bool ResultsWindow::exportCsv() {
   const QString path = prompter_.saveFileName(this, QString::fromLatin1(CsvDialogTitle), QString(),
-                                              QString::fromLatin1(CsvFilter), QString::fromLatin1(CsvSelectedFilter));
+                                              QString::fromLatin1(CsvFilter),
+                                              QString::fromLatin1(CsvSelectedFilter));
   if (path.isEmpty()) return false;
   QSaveFile out(path);
   const QByteArray bytes = TableAsCsv(table_).toUtf8();
@@ -311,10 +332,12 @@ bool ResultsWindow::exportCsv() {
 
 bool ResultsWindow::exportChart() {
   QString path = prompter_.saveFileName(this, QString::fromLatin1(ChartDialogTitle), QString(),
-                                              QString::fromLatin1(ChartFilter), QString::fromLatin1(ChartSelectedFilter));
+                                        QString::fromLatin1(ChartFilter),
+                                        QString::fromLatin1(ChartSelectedFilter));
   if (path.isEmpty()) return false;
   const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg")) path += QLatin1String(".png");
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
+    path += QLatin1String(".png");
   const int chart = tabs_->currentIndex() == 2 ? 1 : 0;
   if (!saveChart(chart, path)) {
     prompter_.inform(this, Title(), QString::fromLatin1(ExportFailedPrefix) + path);
@@ -326,7 +349,8 @@ bool ResultsWindow::exportChart() {
 bool ResultsWindow::saveChart(int chart, const QString& path) {
   QChartView* view = chartView(chart);
   // A chart on a tab not yet shown has no size of its own.
-  if (!view->isVisible() || view->width() < 100) view->resize(std::max(view->width(), 800), std::max(view->height(), 480));
+  if (!view->isVisible() || view->width() < 100)
+    view->resize(std::max(view->width(), 800), std::max(view->height(), 480));
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == QLatin1String("svg")) {
     QSvgGenerator svg;

@@ -58,7 +58,8 @@ struct ResultTable {
   std::vector<QStringList> Rows;
   std::vector<bool> Computed;
 };
-ResultTable BuildResultTable(const runs::SimFile& file, bool toxicity, const QString& metalUnit, double metalFactor);
+ResultTable BuildResultTable(const runs::SimFile& file, bool toxicity, const QString& metalUnit,
+                             double metalFactor);
 // Whether a result file holds toxicity rows (LC50); `fallback` when every row is incomplete.
 bool IsToxicityFile(const runs::SimFile& file, bool fallback);
 // Tab-separated text with the headings first; CSV with commas and quotes where needed; a
@@ -73,8 +74,8 @@ class ResultsWindow : public QWidget {
   ResultsWindow(Prompter& prompter, QWidget* parent = nullptr);
 
   // Shows the results of `file`, the result file of `sheetName`.
-  void setResults(const runs::SimFile& file, bool toxicity, const QString& metalUnit, double metalFactor,
-                  const QString& sheetName);
+  void setResults(const runs::SimFile& file, bool toxicity, const QString& metalUnit,
+                  double metalFactor, const QString& sheetName);
   const ResultTable& table() const { return table_; }
   const runs::SimFile& file() const { return file_; }
 

@@ -17,14 +17,23 @@ namespace vesk::shell {
 namespace {
 
 QString Title() { return QString::fromLatin1(sheet::AppTitle); }
-std::filesystem::path ToPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
-QString FromPath(const std::filesystem::path& path) { return QFile::decodeName(path.string().c_str()); }
+std::filesystem::path ToPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+QString FromPath(const std::filesystem::path& path) {
+  return QFile::decodeName(path.string().c_str());
+}
 
 }  // namespace
 
-RunController::RunController(sheet::SheetDocument& doc, ShellState& state, Prompter& prompter, HelpViewer& help,
-                             std::function<bool()> saveCommand, QWidget* window)
-    : QObject(window), doc_(doc), state_(state), prompter_(prompter), help_(help), save_(std::move(saveCommand)),
+RunController::RunController(sheet::SheetDocument& doc, ShellState& state, Prompter& prompter,
+                             HelpViewer& help, std::function<bool()> saveCommand, QWidget* window)
+    : QObject(window),
+      doc_(doc),
+      state_(state),
+      prompter_(prompter),
+      help_(help),
+      save_(std::move(saveCommand)),
       window_(window) {
   engine_ = new runs::EngineRun(this);
   popUp_ = new PopUpBox(window);
@@ -47,18 +56,20 @@ bool RunController::findParameterFile() {
   sheet::AppState& app = state_.App;
   if (app.MetalIndex == sheet::UserSelectedMetal) {
     if (app.UserParameterFile.empty()) {
-      const QString chosen =
-          prompter_.openFileName(window_, texts::UserParameterFileTitle, FromPath(state_.Folders.ModelFolder),
-                                 texts::ParameterFileFilter, texts::ParameterFileSelectedFilter);
+      const QString chosen = prompter_.openFileName(
+          window_, texts::UserParameterFileTitle, FromPath(state_.Folders.ModelFolder),
+          texts::ParameterFileFilter, texts::ParameterFileSelectedFilter);
       if (chosen.isEmpty()) return false;
       app.UserParameterFile = QFile::encodeName(chosen).toStdString();
     }
     app.ParameterFilePath = app.UserParameterFile;
     return !app.ParameterFilePath.empty();
   }
-  const files::ParameterFileSearch search = files::FindParameterFile(
-      files::ListFolder(state_.Folders.ModelFolder), state_.Folders.ModelFolder, app.MetalIndex, app.OrganismIndex);
-  for (const std::string& message : search.Messages) prompter_.inform(window_, Title(), QString::fromStdString(message));
+  const files::ParameterFileSearch search =
+      files::FindParameterFile(files::ListFolder(state_.Folders.ModelFolder),
+                               state_.Folders.ModelFolder, app.MetalIndex, app.OrganismIndex);
+  for (const std::string& message : search.Messages)
+    prompter_.inform(window_, Title(), QString::fromStdString(message));
   app.ParameterFilePath = search.Path;
   return !search.Path.empty();
 }
@@ -78,10 +89,12 @@ void RunController::run() {
   const std::filesystem::path input = ToPath(sheetPath());
   runs::EngineRunRequest request;
   request.Program = runs::EngineProgramPath(state_.Folders.ModelFolder);
-  request.WorkingFolder = input.parent_path().empty() ? std::filesystem::current_path() : input.parent_path();
+  request.WorkingFolder =
+      input.parent_path().empty() ? std::filesystem::current_path() : input.parent_path();
   request.ParameterPath = state_.App.ParameterFilePath;
   request.InputPath = input;
-  request.Options = runs::EngineOptionString(state_.App.PredictionMode, state_.App.OrganismIndex, state_.App.MetalIndex);
+  request.Options = runs::EngineOptionString(state_.App.PredictionMode, state_.App.OrganismIndex,
+                                             state_.App.MetalIndex);
   request.ObservationCount = doc_.ObservationCount;
 
   running_ = true;
@@ -116,7 +129,9 @@ bool RunController::showResults() {
   }
   const runs::SimRead read = runs::ReadSimFile(sim);
   if (!read.Ok) {
-    prompter_.inform(window_, Title(), QString::fromLatin1(ResultsUnreadablePrefix) + QString::fromStdString(read.Error));
+    prompter_.inform(
+        window_, Title(),
+        QString::fromLatin1(ResultsUnreadablePrefix) + QString::fromStdString(read.Error));
     return false;
   }
   if (results_ == nullptr) {
@@ -124,9 +139,10 @@ bool RunController::showResults() {
     results_->setAttribute(Qt::WA_DeleteOnClose, false);
   }
   const sheet::ParamInfo& metal = doc_.Param(doc_.Ids.ParMetal);
-  const bool toxicity = IsToxicityFile(read.File, state_.App.PredictionMode == sheet::ToxicityPrediction);
-  results_->setResults(read.File, toxicity, QString::fromStdString(metal.Units), metal.Factor > 0 ? metal.Factor : 1.0,
-                       state_.SheetFileName);
+  const bool toxicity =
+      IsToxicityFile(read.File, state_.App.PredictionMode == sheet::ToxicityPrediction);
+  results_->setResults(read.File, toxicity, QString::fromStdString(metal.Units),
+                       metal.Factor > 0 ? metal.Factor : 1.0, state_.SheetFileName);
   results_->show();
   results_->raise();
   return true;
@@ -141,7 +157,9 @@ bool RunController::hasNewerResults() const {
 
 bool RunController::offerEarlierResults() {
   if (!hasNewerResults()) return false;
-  if (prompter_.askYesNo(window_, Title(), QString::fromLatin1(ShowEarlierResultsQuestion)) != Answer::Yes) return false;
+  if (prompter_.askYesNo(window_, Title(), QString::fromLatin1(ShowEarlierResultsQuestion)) !=
+      Answer::Yes)
+    return false;
   return showResults();
 }
 

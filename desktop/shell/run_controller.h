@@ -13,8 +13,8 @@
 
 #include "help.h"
 #include "prompter.h"
-#include "shell_state.h"
 #include "sheet/document.h"
+#include "shell_state.h"
 
 class QWidget;
 

@@ -15,8 +15,8 @@
 #include "files/selection.h"
 #include "help.h"
 #include "prompter.h"
-#include "shell_state.h"
 #include "sheet/state.h"
+#include "shell_state.h"
 #include "texts.h"
 #include "units_windows.h"
 
@@ -26,7 +26,8 @@ namespace {
 
 constexpr int MetalCount = 4;
 constexpr int OrganismCount = 6;
-constexpr int FirstCladoceran = 2;  // Daphnia magna, Daphnia pulex and Ceriodaphnia dubia: in italics
+constexpr int FirstCladoceran =
+    2;  // Daphnia magna, Daphnia pulex and Ceriodaphnia dubia: in italics
 constexpr int LastCladoceran = 4;
 
 QLabel* Heading(const QString& text, QWidget* parent) {
@@ -59,7 +60,8 @@ SelectionWindow::SelectionWindow(ShellState& shell, sheet::SheetDocument& doc, P
 
   grid->addWidget(Heading(OrganismHeading, box), 0, 0);
   for (int metal = 0; metal < MetalCount; ++metal) {
-    const QString name = QString::fromStdString(shell_.App.MetalNames[static_cast<std::size_t>(metal)]);
+    const QString name =
+        QString::fromStdString(shell_.App.MetalNames[static_cast<std::size_t>(metal)]);
     grid->addWidget(Heading(name, box), 0, metal + 1, Qt::AlignHCenter);
   }
   for (int organism = 0; organism < OrganismCount; ++organism) {
@@ -76,7 +78,8 @@ SelectionWindow::SelectionWindow(ShellState& shell, sheet::SheetDocument& doc, P
       auto* button = new QRadioButton(box);
       button->setObjectName(QStringLiteral("optSelect%1").arg(number));
       button->setAccessibleName(
-          QString::fromStdString(shell_.App.MetalNames[static_cast<std::size_t>(metal)]) + ", " + organismName);
+          QString::fromStdString(shell_.App.MetalNames[static_cast<std::size_t>(metal)]) + ", " +
+          organismName);
       button->setEnabled(files::IsSelectablePair(organism, metal));
       options_->addButton(button, number);
       grid->addWidget(button, organism + 1, metal + 1, Qt::AlignHCenter);
@@ -117,7 +120,9 @@ SelectionWindow::SelectionWindow(ShellState& shell, sheet::SheetDocument& doc, P
   });
 }
 
-QAbstractButton* SelectionWindow::optionButton(int choice) const { return options_->button(choice); }
+QAbstractButton* SelectionWindow::optionButton(int choice) const {
+  return options_->button(choice);
+}
 
 void SelectionWindow::showEvent(QShowEvent* event) {
   // Each opening starts afresh: nothing marked, the choice copper with fathead minnow.
@@ -137,20 +142,23 @@ void SelectionWindow::accept() {
   env.UnitsMasterPath = shell_.Folders.UnitsMasterPath();
   env.ChooseUserParameterFile = [this, owner]() -> std::optional<std::string> {
     const QString path =
-        prompter_.openFileName(owner, texts::UserParameterFileTitle, QString::fromStdString(shell_.Folders.ModelFolder.string()),
+        prompter_.openFileName(owner, texts::UserParameterFileTitle,
+                               QString::fromStdString(shell_.Folders.ModelFolder.string()),
                                texts::ParameterFileFilter, texts::ParameterFileSelectedFilter);
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
   };
   env.ConfirmLostColumns = [this, owner](const std::string& question) {
-    return prompter_.askYesNo(owner, sheet::AppTitle, QString::fromStdString(question), LostColumnsHelpContext) ==
-           Answer::Yes;
+    return prompter_.askYesNo(owner, sheet::AppTitle, QString::fromStdString(question),
+                              LostColumnsHelpContext) == Answer::Yes;
   };
 
   const files::SelectionResult result = files::ChangeSelection(doc_, shell_.App, choice_, env);
-  for (const auto& message : result.Messages) prompter_.inform(owner, sheet::AppTitle, QString::fromStdString(message));
+  for (const auto& message : result.Messages)
+    prompter_.inform(owner, sheet::AppTitle, QString::fromStdString(message));
   if (result.Changed)
-    emit selectionChanged(QString::fromStdString(result.MetalLabel), QString::fromStdString(result.OrganismLabel));
+    emit selectionChanged(QString::fromStdString(result.MetalLabel),
+                          QString::fromStdString(result.OrganismLabel));
   QDialog::accept();
 }
 

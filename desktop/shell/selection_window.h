@@ -30,8 +30,8 @@ class SelectionWindow : public QDialog {
   Q_OBJECT
  public:
   // `shell` gives the selection (shell.App) and the Model folder and units master file.
-  SelectionWindow(ShellState& shell, sheet::SheetDocument& doc, Prompter& prompter, HelpViewer* help,
-                  QWidget* parent = nullptr);
+  SelectionWindow(ShellState& shell, sheet::SheetDocument& doc, Prompter& prompter,
+                  HelpViewer* help, QWidget* parent = nullptr);
 
   // The option "Ok" applies: 6 x metal + organism (0..23) or 24 for "User Selected"; 0 until
   // an option is clicked.

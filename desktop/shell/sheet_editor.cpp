@@ -33,11 +33,15 @@ const char* const CutStep = "Cut";
 const char* const DeleteStep = "Delete";
 
 bool IsParamColumn(int column) { return column >= sheet::FirstParamColumn; }
-bool IsLabelColumn(int column) { return column == sheet::SiteColumn || column == sheet::SampleColumn; }
+bool IsLabelColumn(int column) {
+  return column == sheet::SiteColumn || column == sheet::SampleColumn;
+}
 
 // A character a user types into a cell: not a control code (the sheet takes codes above 30).
 bool IsPrintable(const QString& text) {
-  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 30 && c != QChar(0x7F); });
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() > 30 && c != QChar(0x7F);
+  });
 }
 
 // A key whose character is typed: Ctrl, Alt and Meta keep their meaning (shortcuts, menu keys).
@@ -45,7 +49,9 @@ bool TypesText(Qt::KeyboardModifiers mods) {
   return (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
 }
 
-bool SameCell(const sheet::Cell& a, const sheet::Cell& b) { return a.Text == b.Text && a.Value == b.Value; }
+bool SameCell(const sheet::Cell& a, const sheet::Cell& b) {
+  return a.Text == b.Text && a.Value == b.Value;
+}
 
 }  // namespace
 
@@ -60,16 +66,21 @@ struct SheetEditor::CellChange {
 // one step that grows with every key (and takes the cell's check when the cursor leaves).
 class SheetEditor::CellsCommand : public QUndoCommand {
  public:
-  CellsCommand(SheetEditor& editor, const QString& text, std::vector<CellChange> changes, int mergeId,
-               int session)
-      : QUndoCommand(text), editor_(editor), changes_(std::move(changes)), mergeId_(mergeId), session_(session) {}
+  CellsCommand(SheetEditor& editor, const QString& text, std::vector<CellChange> changes,
+               int mergeId, int session)
+      : QUndoCommand(text),
+        editor_(editor),
+        changes_(std::move(changes)),
+        mergeId_(mergeId),
+        session_(session) {}
 
   int id() const override { return mergeId_; }
   void undo() override { editor_.applyCells(changes_, false); }
   void redo() override { editor_.applyCells(changes_, true); }
   bool mergeWith(const QUndoCommand* other) override {
     const auto* next = dynamic_cast<const CellsCommand*>(other);
-    if (next == nullptr || next->changes_.size() != 1 || !typesInto(next->changes_[0].Row, next->changes_[0].Column, next->session_))
+    if (next == nullptr || next->changes_.size() != 1 ||
+        !typesInto(next->changes_[0].Row, next->changes_[0].Column, next->session_))
       return false;
     changes_[0].After = next->changes_[0].After;
     setObsolete(SameCell(changes_[0].Before, changes_[0].After));
@@ -77,8 +88,8 @@ class SheetEditor::CellsCommand : public QUndoCommand {
   }
   // Whether this step is the typing in (row, column) during the cursor's current stay there.
   bool typesInto(int row, int column, int session) const {
-    return mergeId_ == TypingMergeId && session_ == session && changes_.size() == 1 && changes_[0].Row == row &&
-           changes_[0].Column == column;
+    return mergeId_ == TypingMergeId && session_ == session && changes_.size() == 1 &&
+           changes_[0].Row == row && changes_[0].Column == column;
   }
 
  private:
@@ -91,7 +102,8 @@ class SheetEditor::CellsCommand : public QUndoCommand {
 // One undo step over the whole document (a unit conversion), from copies before and after.
 class SheetEditor::DocumentCommand : public QUndoCommand {
  public:
-  DocumentCommand(SheetEditor& editor, const QString& text, sheet::SheetDocument before, sheet::SheetDocument after)
+  DocumentCommand(SheetEditor& editor, const QString& text, sheet::SheetDocument before,
+                  sheet::SheetDocument after)
       : QUndoCommand(text), editor_(editor), before_(std::move(before)), after_(std::move(after)) {}
   void undo() override { restore(before_); }
   void redo() override {
@@ -117,9 +129,15 @@ class SheetEditor::DocumentCommand : public QUndoCommand {
   bool first_ = true;
 };
 
-SheetEditor::SheetEditor(sheet::SheetDocument& doc, ShellState& state, Prompter& prompter, QTableView* grid,
-                         QLineEdit* txtEdit, SheetModel* model, QObject* parent)
-    : QObject(parent), doc_(doc), state_(state), prompter_(prompter), grid_(grid), box_(txtEdit), model_(model),
+SheetEditor::SheetEditor(sheet::SheetDocument& doc, ShellState& state, Prompter& prompter,
+                         QTableView* grid, QLineEdit* txtEdit, SheetModel* model, QObject* parent)
+    : QObject(parent),
+      doc_(doc),
+      state_(state),
+      prompter_(prompter),
+      grid_(grid),
+      box_(txtEdit),
+      model_(model),
       undo_(new QUndoStack(this)) {
   // A whole-document step holds two copies of the sheet; a long session keeps the last steps.
   undo_->setUndoLimit(UndoLimit);
@@ -140,12 +158,14 @@ SheetEditor::SheetEditor(sheet::SheetDocument& doc, ShellState& state, Prompter&
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   const std::vector<int> widths = NaturalColumnWidths(doc_, grid_->fontMetrics());
-  for (std::size_t c = 0; c < widths.size(); ++c) grid_->setColumnWidth(static_cast<int>(c), widths[c]);
+  for (std::size_t c = 0; c < widths.size(); ++c)
+    grid_->setColumnWidth(static_cast<int>(c), widths[c]);
 
   grid_->installEventFilter(this);
   box_->installEventFilter(this);
   connect(box_, &QLineEdit::textEdited, this, &SheetEditor::boxEdited);
-  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, &SheetEditor::currentChanged);
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &SheetEditor::currentChanged);
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { contextMenu(grid_->viewport()->mapToGlobal(pos)); });
   setCurrentCell(sheet::FirstObservationRow, sheet::SiteColumn);
@@ -185,7 +205,8 @@ sheet::SheetSelection SheetEditor::selection() const {
   return sheet::SelectionBetween(top, left, bottom, right);
 }
 
-void SheetEditor::setEditMenu(QMenu* menu, QAction* copy, QAction* cut, QAction* paste, QAction* del) {
+void SheetEditor::setEditMenu(QMenu* menu, QAction* copy, QAction* cut, QAction* paste,
+                              QAction* del) {
   menu_ = menu;
   copyAction_ = copy;
   cutAction_ = cut;
@@ -202,7 +223,8 @@ void SheetEditor::setEditMenu(QMenu* menu, QAction* copy, QAction* cut, QAction*
 }
 
 void SheetEditor::updateEditActions() {
-  const bool pasteable = sheet::ClipboardHasText(QGuiApplication::clipboard()->text().toStdString());
+  const bool pasteable =
+      sheet::ClipboardHasText(QGuiApplication::clipboard()->text().toStdString());
   const bool hasText = sheet::SelectionHasText(doc_, selection());
   if (pasteAction_ != nullptr) pasteAction_->setEnabled(pasteable);
   for (QAction* action : {copyAction_, cutAction_, deleteAction_})
@@ -238,8 +260,10 @@ bool SheetEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
       // The grid takes its editing keys before the window's shortcuts see them, so that the
       // same key press never runs a command twice.
-      const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-      if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
+      const bool plain =
+          key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+      if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+          key->matches(QKeySequence::Paste) ||
           (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) ||
           (TypesText(key->modifiers()) && IsPrintable(key->text()))) {
         key->accept();
@@ -272,27 +296,17 @@ bool SheetEditor::gridKey(QKeyEvent* key) {
       case Qt::Key_Down:
       case Qt::Key_Up:
       case Qt::Key_Left:
-      case Qt::Key_Right:
-        arrowMessage(key->key());
-        return true;
-      default:
-        return false;
+      case Qt::Key_Right: arrowMessage(key->key()); return true;
+      default: return false;
     }
   }
   if (mods == Qt::NoModifier) {
     switch (key->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        enterInGrid();
-        return true;
-      case Qt::Key_Delete:
-        deleteSelection();
-        return true;
-      case Qt::Key_Backspace:
-        backspace();
-        return true;
-      default:
-        break;
+      case Qt::Key_Enter: enterInGrid(); return true;
+      case Qt::Key_Delete: deleteSelection(); return true;
+      case Qt::Key_Backspace: backspace(); return true;
+      default: break;
     }
   }
   if (TypesText(mods) && IsPrintable(key->text())) {
@@ -310,8 +324,8 @@ bool SheetEditor::boxKey(QKeyEvent* key) {
     return true;
   }
   // A full label takes no more characters.
-  if (IsLabelColumn(currentColumn()) && TypesText(mods) &&
-      IsPrintable(key->text()) && !box_->hasSelectedText() &&
+  if (IsLabelColumn(currentColumn()) && TypesText(mods) && IsPrintable(key->text()) &&
+      !box_->hasSelectedText() &&
       sheet::Utf8Length(box_->text().toStdString()) >= static_cast<std::size_t>(sheet::LabelLimit))
     return true;
   return false;
@@ -389,8 +403,8 @@ void SheetEditor::currentChanged(const QModelIndex& current, const QModelIndex& 
 }
 
 void SheetEditor::arrowMessage(int key) {
-  const char* text = key == Qt::Key_Down ? ArrowDownText
-                     : key == Qt::Key_Up ? ArrowUpText
+  const char* text = key == Qt::Key_Down   ? ArrowDownText
+                     : key == Qt::Key_Up   ? ArrowUpText
                      : key == Qt::Key_Left ? ArrowLeftText
                                            : ArrowRightText;
   inform(QString::fromLatin1(text), QString());
@@ -408,9 +422,11 @@ void SheetEditor::contextMenu(const QPoint& globalPos) {
 void SheetEditor::copy() {
   const sheet::SheetSelection sel = selection();
   const sheet::ClipboardBlock block = sheet::CopySelection(doc_, sel, clipboard_);
-  if (!block.Empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(sheet::ClipboardText(block)));
+  if (!block.Empty())
+    QGuiApplication::clipboard()->setText(QString::fromStdString(sheet::ClipboardText(block)));
   inBlockCommand_ = true;
-  grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart), QItemSelectionModel::NoUpdate);
+  grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart),
+                                           QItemSelectionModel::NoUpdate);
   inBlockCommand_ = false;
 }
 
@@ -420,7 +436,8 @@ void SheetEditor::cut() {
   const int row = currentRow(), column = currentColumn();
   const auto before = doc_.Grid;
   const sheet::ClipboardBlock block = sheet::CutSelection(doc_, sel, clipboard_);
-  if (!block.Empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(sheet::ClipboardText(block)));
+  if (!block.Empty())
+    QGuiApplication::clipboard()->setText(QString::fromStdString(sheet::ClipboardText(block)));
   // The current cell is emptied with the block, even when it lies outside it.
   if (SheetModel::isEditableCell(doc_, row, column)) doc_.At(row, column) = sheet::Cell{};
   std::vector<CellChange> changes;
@@ -429,14 +446,16 @@ void SheetEditor::cut() {
     if (!SameCell(was, doc_.At(r, c))) changes.push_back({r, c, was, doc_.At(r, c)});
   };
   for (int c = std::max(sel.ColStart, 1); c <= std::min(sel.ColEnd, doc_.LastColumn()); ++c)
-    for (int r = std::max(sel.RowStart, sheet::FirstObservationRow); r <= std::min(sel.RowEnd, sheet::LastObservationRow); ++r)
+    for (int r = std::max(sel.RowStart, sheet::FirstObservationRow);
+         r <= std::min(sel.RowEnd, sheet::LastObservationRow); ++r)
       collect(r, c);
   if (SheetModel::isEditableCell(doc_, row, column) &&
       !(row >= sel.RowStart && row <= sel.RowEnd && column >= sel.ColStart && column <= sel.ColEnd))
     collect(row, column);
   recordChanges(QString::fromLatin1(CutStep), std::move(changes), NoMerge);
   inBlockCommand_ = true;
-  grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart), QItemSelectionModel::NoUpdate);
+  grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart),
+                                           QItemSelectionModel::NoUpdate);
   inBlockCommand_ = false;
   showBoxText();
   emit statusText(QString::fromStdString(doc_.At(currentRow(), currentColumn()).Text));
@@ -450,7 +469,8 @@ void SheetEditor::deleteSelection() {
   if (!sheet::DeleteSelection(doc_, sel)) return;
   std::vector<CellChange> changes;
   for (int c = std::max(sel.ColStart, 1); c <= std::min(sel.ColEnd, doc_.LastColumn()); ++c)
-    for (int r = std::max(sel.RowStart, sheet::FirstObservationRow); r <= std::min(sel.RowEnd, sheet::LastObservationRow); ++r) {
+    for (int r = std::max(sel.RowStart, sheet::FirstObservationRow);
+         r <= std::min(sel.RowEnd, sheet::LastObservationRow); ++r) {
       const sheet::Cell& was = before[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
       if (!SameCell(was, doc_.At(r, c))) changes.push_back({r, c, was, doc_.At(r, c)});
     }
@@ -459,7 +479,8 @@ void SheetEditor::deleteSelection() {
 
 void SheetEditor::paste() {
   if (!editingEnabled_) return;
-  const sheet::ClipboardBlock block = sheet::ParseClipboardText(QGuiApplication::clipboard()->text().toStdString());
+  const sheet::ClipboardBlock block =
+      sheet::ParseClipboardText(QGuiApplication::clipboard()->text().toStdString());
   if (block.Empty()) return;
   const sheet::SheetSelection sel = selection();
   const auto before = doc_.Grid;
@@ -479,17 +500,20 @@ void SheetEditor::paste() {
   std::vector<CellChange> changes;
   changes.reserve(result.Cells.size());
   for (const sheet::SheetCell& cell : result.Cells) {
-    const sheet::Cell& was = before[static_cast<std::size_t>(cell.Column)][static_cast<std::size_t>(cell.Row)];
+    const sheet::Cell& was =
+        before[static_cast<std::size_t>(cell.Column)][static_cast<std::size_t>(cell.Row)];
     changes.push_back({cell.Row, cell.Column, was, doc_.At(cell.Row, cell.Column)});
   }
   recordChanges(QString::fromLatin1(PasteStep), std::move(changes), NoMerge);
   // Each message is shown with the cursor on its cell, then the cursor goes back to the corner.
   inBlockCommand_ = true;
   for (const auto& [cell, message] : messages) {
-    grid_->selectionModel()->setCurrentIndex(model_->index(cell.Row, cell.Column), QItemSelectionModel::NoUpdate);
+    grid_->selectionModel()->setCurrentIndex(model_->index(cell.Row, cell.Column),
+                                             QItemSelectionModel::NoUpdate);
     inform(message, QString::fromLatin1(sheet::AppTitle));
   }
-  grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart), QItemSelectionModel::NoUpdate);
+  grid_->selectionModel()->setCurrentIndex(model_->index(sel.RowStart, sel.ColStart),
+                                           QItemSelectionModel::NoUpdate);
   inBlockCommand_ = false;
   showBoxText();
 }
@@ -505,7 +529,9 @@ void SheetEditor::validate(int row, int column) {
   if (!SameCell(before, after)) {
     // The check's rewrite belongs to the typing that led to it; a cell checked again without
     // being typed into only gets its standard number form, which is not an undo step.
-    const QUndoCommand* top = undo_->index() > 0 && undo_->index() == undo_->count() ? undo_->command(undo_->index() - 1) : nullptr;
+    const QUndoCommand* top = undo_->index() > 0 && undo_->index() == undo_->count()
+                                  ? undo_->command(undo_->index() - 1)
+                                  : nullptr;
     const auto* typing = dynamic_cast<const CellsCommand*>(top);
     if (typing != nullptr && typing->typesInto(row, column, session_)) {
       doc_.At(row, column) = before;
@@ -555,7 +581,8 @@ void SheetEditor::applyCells(const std::vector<CellChange>& changes, bool after)
 void SheetEditor::showBoxText() {
   const int row = currentRow(), column = currentColumn();
   box_->setReadOnly(!editingEnabled_ || !SheetModel::isEditableCell(doc_, row, column));
-  const QString text = column < doc_.ColumnCount() ? QString::fromStdString(doc_.At(row, column).Text) : QString();
+  const QString text =
+      column < doc_.ColumnCount() ? QString::fromStdString(doc_.At(row, column).Text) : QString();
   if (box_->text() != text) setBoxText(text);
 }
 
@@ -565,6 +592,8 @@ void SheetEditor::setBoxText(const QString& text) {
   settingBox_ = false;
 }
 
-void SheetEditor::inform(const QString& text, const QString& title) { prompter_.inform(grid_->window(), title, text); }
+void SheetEditor::inform(const QString& text, const QString& title) {
+  prompter_.inform(grid_->window(), title, text);
+}
 
 }  // namespace vesk::shell

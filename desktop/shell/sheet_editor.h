@@ -140,7 +140,7 @@ class SheetEditor : public QObject {
   QAction* pasteAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   bool editingEnabled_ = true;
-  bool settingBox_ = false;   // the box's text is being set from the cell, not typed
+  bool settingBox_ = false;      // the box's text is being set from the cell, not typed
   bool inBlockCommand_ = false;  // the cursor moves of a block command validate nothing
   int session_ = 0;              // counts the cursor's stays in a cell; typing merges within one
 };

@@ -26,7 +26,9 @@ int SheetModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : sheet::SheetRowCount;
 }
 
-int SheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+int SheetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : columns_;
+}
 
 bool SheetModel::isEditableCell(const sheet::SheetDocument& doc, int row, int column) {
   return row >= sheet::FirstObservationRow && row <= sheet::LastObservationRow &&
@@ -38,8 +40,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
   if (row < 0 || row >= sheet::SheetRowCount || column < 0 || column >= columns_) return {};
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-      return cachedText(row, column);
+    case Qt::EditRole: return cachedText(row, column);
     case Qt::ForegroundRole:
       if (row >= HeadingRows && column >= sheet::FirstParamColumn &&
           sheet::IsOutOfRange(doc_, row, column))
@@ -51,8 +52,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
       if (IsFixedCell(row, column)) return QColor(0xE4, 0xE4, 0xE4);
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -136,8 +136,9 @@ std::vector<int> NaturalColumnWidths(const sheet::SheetDocument& doc, const QFon
   std::vector<int> widths;
   widths.reserve(static_cast<std::size_t>(doc.ColumnCount()));
   for (int column = 0; column < doc.ColumnCount(); ++column)
-    widths.push_back(metrics.horizontalAdvance(QString::fromStdString(sheet::ColumnSampleText(doc, column))) +
-                     2 * CellPadding);
+    widths.push_back(
+        metrics.horizontalAdvance(QString::fromStdString(sheet::ColumnSampleText(doc, column))) +
+        2 * CellPadding);
   return widths;
 }
 

@@ -31,7 +31,8 @@ class SheetModel : public QAbstractTableModel {
   // BackgroundRole: shaded for the heading rows and the row-number column.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // Horizontal sections: the heading of the column; vertical sections: the sheet row's number.
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   sheet::SheetDocument& document() { return doc_; }
@@ -56,7 +57,7 @@ class SheetModel : public QAbstractTableModel {
   }
 
   sheet::SheetDocument& doc_;
-  int columns_ = 0;                        // the column count the view knows
+  int columns_ = 0;                          // the column count the view knows
   std::vector<std::vector<QString>> texts_;  // texts_[column][row], as the document's grid
 };
 

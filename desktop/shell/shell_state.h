@@ -10,8 +10,9 @@
 namespace vesk::shell {
 
 struct ProgramFolders {
-  std::filesystem::path AppFolder;    // the program's folder
-  std::filesystem::path DataFolder;   // sheet files: SheetStartFolder() at start-up, then the last used folder
+  std::filesystem::path AppFolder;  // the program's folder
+  std::filesystem::path
+      DataFolder;  // sheet files: SheetStartFolder() at start-up, then the last used folder
   std::filesystem::path ModelFolder;  // AppFolder/Model: the engine and the parameter files
   // Empty while the program's folder takes files; otherwise the user's own folder that stands
   // in for it wherever the desktop writes (see user_folder.h).

@@ -60,8 +60,8 @@ inline constexpr std::array<ToolButtonText, 7> ToolButtons = {{
     {"tbOpen", "open", "Open VESK File", "Open a new file.", 10102},
     {"tbSave", "save", "Save VESK File", "Save this file.", 10103},
     {"tbSelect", "select", "Select Metal and Organism", "Select metal and organism.", 10104},
-    {"tbMode", "mode", "Select VESK Prediction Mode", "Toggle between LC50 prediction mode or speciation mode",
-     10105},
+    {"tbMode", "mode", "Select VESK Prediction Mode",
+     "Toggle between LC50 prediction mode or speciation mode", 10105},
     {"tbCheck", "check", "Check VESK Input Parameters", "Check input chemistry.", 10106},
     {"tbRun", "run", "Run VESK", "Run the model.", 10107},
     {"tbHelp", "help", "Help", "Help.", 10108},
@@ -96,8 +96,8 @@ inline constexpr int HelpTemperature = 10307;
 inline constexpr int HelpPH = 10308;
 inline constexpr int HelpOrganicCarbon = 10309;  // DOC and its humic fraction
 inline constexpr int HelpMetal = 10310;
-inline constexpr int HelpCations = 10311;        // Ca, Mg, Na, K
-inline constexpr int HelpAnions = 10312;         // SO4, Cl
+inline constexpr int HelpCations = 10311;  // Ca, Mg, Na, K
+inline constexpr int HelpAnions = 10312;   // SO4, Cl
 inline constexpr int HelpInorganicCarbon = 10313;
 inline constexpr int HelpSulfide = 10314;
 

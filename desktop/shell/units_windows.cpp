@@ -1,7 +1,6 @@
 #include "units_windows.h"
 
 #include <QButtonGroup>
-#include <QShowEvent>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,7 +32,8 @@ struct FootButtons {
 };
 FootButtons AddFootButtons(QDialog* window, QBoxLayout* layout) {
   auto* row = new QHBoxLayout;
-  FootButtons buttons{new QPushButton(OkButtonText, window), new QPushButton(CancelButtonText, window),
+  FootButtons buttons{new QPushButton(OkButtonText, window),
+                      new QPushButton(CancelButtonText, window),
                       new QPushButton(HelpButtonText, window)};
   buttons.Ok->setObjectName("cmdOk");
   buttons.Cancel->setObjectName("cmdCancel");
@@ -52,12 +53,9 @@ void NameWindow(QDialog* window, const char* name) {
 
 sheet::Answer SheetAnswer(Answer answer) {
   switch (answer) {
-    case Answer::Yes:
-      return sheet::Answer::Yes;
-    case Answer::No:
-      return sheet::Answer::No;
-    default:
-      return sheet::Answer::Cancel;
+    case Answer::Yes: return sheet::Answer::Yes;
+    case Answer::No: return sheet::Answer::No;
+    default: return sheet::Answer::Cancel;
   }
 }
 
@@ -143,7 +141,8 @@ void SetUnitsWindow::openFromMenu(const std::filesystem::path& unitsMasterPath) 
   load(dialog, before, UnitsUndoText);
 }
 
-void SetUnitsWindow::openForCarbon(const sheet::UnitsDialog& dialog, const sheet::SheetDocument& before) {
+void SetUnitsWindow::openForCarbon(const sheet::UnitsDialog& dialog,
+                                   const sheet::SheetDocument& before) {
   load(dialog, before, CarbonUndoText);
 }
 
@@ -170,7 +169,8 @@ void SetUnitsWindow::showEntry(int entry) {
   units_->clear();
   if (entry >= 0 && entry < static_cast<int>(dialog_.Entries.size())) {
     int current = -1;
-    for (const auto& unit : sheet::UnitChoices(doc_, dialog_, entry, &current)) units_->addItem(Text(unit));
+    for (const auto& unit : sheet::UnitChoices(doc_, dialog_, entry, &current))
+      units_->addItem(Text(unit));
     // Highlighting the column's unit is not a choice of unit.
     units_->setCurrentRow(current);
   }
@@ -211,8 +211,8 @@ void SetUnitsWindow::showHelp() {
 
 // ---- SetDICInp ----
 
-CarbonOptionWindow::CarbonOptionWindow(sheet::SheetDocument& doc, Prompter& prompter, HelpViewer* help,
-                                       QWidget* parent)
+CarbonOptionWindow::CarbonOptionWindow(sheet::SheetDocument& doc, Prompter& prompter,
+                                       HelpViewer* help, QWidget* parent)
     : QDialog(parent), doc_(doc), prompter_(prompter), help_(help) {
   NameWindow(this, CarbonWindowName);
 
@@ -225,7 +225,8 @@ CarbonOptionWindow::CarbonOptionWindow(sheet::SheetDocument& doc, Prompter& prom
   boxLayout->addWidget(text);
   options_ = new QButtonGroup(this);
   for (int option = 0; option < static_cast<int>(sheet::CarbonOptionLabels.size()); ++option) {
-    auto* button = new QRadioButton(sheet::CarbonOptionLabels[static_cast<std::size_t>(option)], box);
+    auto* button =
+        new QRadioButton(sheet::CarbonOptionLabels[static_cast<std::size_t>(option)], box);
     button->setObjectName(QStringLiteral("optDICInp%1").arg(option));
     button->setEnabled(sheet::CarbonOptionEnabled(option));
     options_->addButton(button, option);

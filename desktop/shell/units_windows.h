@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,7 +34,9 @@ using UndoRecorder = std::function<void(const QString& text, const sheet::SheetD
 
 // Window sizes are given in twips, 15 to the pixel.
 inline constexpr int TwipsPerPixel = 15;
-inline constexpr int PixelsOfTwips(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+inline constexpr int PixelsOfTwips(int twips) {
+  return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
 
 // Fixes a window at its size in twips, or at the size its controls need when the desktop's
 // font would cut their texts at that size.

@@ -29,7 +29,8 @@ UserFolderSetup SetUpUserFolder(const fs::path& programFolder, const fs::path& u
   std::error_code error;
   fs::create_directories(userData, error);
   if (error || !fs::is_directory(userData, error)) {
-    setup.Error = "The folder \"" + userData.string() + "\" for your sheet files could not be created" +
+    setup.Error = "The folder \"" + userData.string() +
+                  "\" for your sheet files could not be created" +
                   (error ? ": " + error.message() : std::string()) + ".";
     return setup;
   }
@@ -37,7 +38,8 @@ UserFolderSetup SetUpUserFolder(const fs::path& programFolder, const fs::path& u
 
   // The examples that are missing; a listing or copy fault is told but leaves the folder in use.
   const fs::path examples = programFolder / "Data";
-  for (fs::directory_iterator entry(examples, error), end; !error && entry != end; entry.increment(error)) {
+  for (fs::directory_iterator entry(examples, error), end; !error && entry != end;
+       entry.increment(error)) {
     const fs::path& source = entry->path();
     std::error_code kind;
     if (source.extension() != ".vesk" || !entry->is_regular_file(kind)) continue;
@@ -46,7 +48,8 @@ UserFolderSetup SetUpUserFolder(const fs::path& programFolder, const fs::path& u
     std::error_code copyError;
     if (fs::copy_file(source, target, fs::copy_options::skip_existing, copyError)) {
       // The copy is the user's: writable whatever the installed file's mode.
-      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, copyError);
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                      copyError);
       setup.Seeded.push_back(target);
     } else if (copyError) {
       // The target was not there a moment ago: what is there now is a partial copy.
@@ -57,7 +60,8 @@ UserFolderSetup SetUpUserFolder(const fs::path& programFolder, const fs::path& u
     }
   }
   if (error && setup.Error.empty())
-    setup.Error = "The example sheets in \"" + examples.string() + "\" could not be listed: " + error.message() + ".";
+    setup.Error = "The example sheets in \"" + examples.string() +
+                  "\" could not be listed: " + error.message() + ".";
   return setup;
 }
 

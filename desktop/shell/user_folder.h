@@ -20,7 +20,7 @@ struct UserFolderSetup {
   // working folder. Sheet files start in its "Data" folder.
   std::filesystem::path Folder;
   std::vector<std::filesystem::path> Seeded;  // example sheets copied on this start
-  std::string Error;                          // what could not be created or copied; empty when all went well
+  std::string Error;  // what could not be created or copied; empty when all went well
 };
 
 // For a program in `programFolder` that does not take files: creates `userFolder` and its "Data"
@@ -28,7 +28,8 @@ struct UserFolderSetup {
 // yet; sheets already in the user's folder, edited or not, are never replaced. When the user
 // folder cannot be created the result names no folder and says why. `takesFiles` is the probe,
 // replaceable in tests.
-UserFolderSetup SetUpUserFolder(const std::filesystem::path& programFolder, const std::filesystem::path& userFolder,
-                                const std::function<bool(const std::filesystem::path&)>& takesFiles = FolderTakesFiles);
+UserFolderSetup SetUpUserFolder(
+    const std::filesystem::path& programFolder, const std::filesystem::path& userFolder,
+    const std::function<bool(const std::filesystem::path&)>& takesFiles = FolderTakesFiles);
 
 }  // namespace vesk::shell

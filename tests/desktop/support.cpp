@@ -14,7 +14,8 @@ std::filesystem::path SourcePath(const std::string& relative) {
 }
 
 const sheet::UnitsMaster& ShippedUnits() {
-  static const sheet::UnitsMaster units = files::ReadUnitsMasterFile(SourcePath("data/Units_Master.prn"));
+  static const sheet::UnitsMaster units =
+      files::ReadUnitsMasterFile(SourcePath("data/Units_Master.prn"));
   return units;
 }
 

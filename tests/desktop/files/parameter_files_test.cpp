@@ -19,12 +19,13 @@ TEST(ParameterFileNames, FieldsRanksAndRefusals) {
   const Case cases[] = {
       {"Cu_Fathead_Minnow_1_1_02.dat", 10102},
       {"cu-fathead-minnow_1_2_01.DAT", 10201},
-      {"Cu_Fathead_Minnow_9_9_99.dat", 90999},      // above 32767: must still compete
-      {"Cu_Fathead_Minnow_1_1_02abc.dat", 10102},   // last field: only its first two characters count
-      {"Cu_Fathead_Minnow_1_1_2.dat", 0},           // last field with one character
-      {"Cu_Fathead_Minnow_1_0_02.dat", 0},          // a zero number
-      {"Cu_Fathead_Minnow__1_1_02.dat", 0},         // two separators in a row
-      {"Cu_Fathead_Minnow_1_1.dat", 0},             // five fields
+      {"Cu_Fathead_Minnow_9_9_99.dat", 90999},  // above 32767: must still compete
+      {"Cu_Fathead_Minnow_1_1_02abc.dat",
+       10102},                               // last field: only its first two characters count
+      {"Cu_Fathead_Minnow_1_1_2.dat", 0},    // last field with one character
+      {"Cu_Fathead_Minnow_1_0_02.dat", 0},   // a zero number
+      {"Cu_Fathead_Minnow__1_1_02.dat", 0},  // two separators in a row
+      {"Cu_Fathead_Minnow_1_1.dat", 0},      // five fields
       {"Cu_Fathead_Minnow_1_1_02.txt", 0},
       {"Cu_Fathead_Minnow_1_1_02_draft.dat", 10102},  // a seventh field does not matter
       {"Copper.Fathead.Minnow.2.1.01.dat", 20101},
@@ -42,9 +43,10 @@ TEST(ParameterFileNames, FieldsRanksAndRefusals) {
 }
 
 TEST(ParameterFileSearch, LargestRankWinsAndTheFirstOfEqualRanksStays) {
-  const std::vector<std::string> files = {"Cu_Fathead_Minnow_1_1_02.dat", "cu-fathead-minnow_1_2_01.DAT",
-                                          "Cu_Fathead_Minnow_1_0_02.dat", "Ag_Fathead_Minnow_5_1_01.dat",
-                                          "Cu_Daphnia_Magna_1_1_01.dat", "Cu_Daphnia_Magna_1_1_01.Dat"};
+  const std::vector<std::string> files = {
+      "Cu_Fathead_Minnow_1_1_02.dat", "cu-fathead-minnow_1_2_01.DAT",
+      "Cu_Fathead_Minnow_1_0_02.dat", "Ag_Fathead_Minnow_5_1_01.dat",
+      "Cu_Daphnia_Magna_1_1_01.dat",  "Cu_Daphnia_Magna_1_1_01.Dat"};
   EXPECT_EQ(FindParameterFile(files, "/m", 0, 0).Path, "/m/cu-fathead-minnow_1_2_01.DAT");
   EXPECT_EQ(FindParameterFile(files, "/m", 0, 2).Path, "/m/Cu_Daphnia_Magna_1_1_01.dat");
   EXPECT_EQ(FindParameterFile(files, "/m", 1, 0).Path, "/m/Ag_Fathead_Minnow_5_1_01.dat");
@@ -54,14 +56,19 @@ TEST(ParameterFileSearch, LargestRankWinsAndTheFirstOfEqualRanksStays) {
 }
 
 TEST(ParameterFileSearch, UserDefinedOrganismTriesSevenOrganismsInTurn) {
-  const auto none = FindParameterFile({"Cu_Fathead_Minnow_1_1_01.dat"}, "/m", 3, sheet::UserDefinedOrganism);
+  const auto none =
+      FindParameterFile({"Cu_Fathead_Minnow_1_1_01.dat"}, "/m", 3, sheet::UserDefinedOrganism);
   EXPECT_EQ(none.Path, "");
-  EXPECT_EQ(none.Messages, (std::vector<std::string>{
-                               "Zn  Fathead Minnow parameter file not found.", "Zn  Rainbow Trout parameter file not found.",
-                               "Zn  Daphnia Magna parameter file not found.", "Zn  Daphnia Pulex parameter file not found.",
-                               "Zn  Ceriodaphnia Dubia parameter file not found.",
-                               "Zn  Fathead Minnow parameter file not found.", "Zn  Fathead Minnow parameter file not found."}));
-  const auto trout = FindParameterFile({"Zn_Rainbow_Trout_1_1_01.dat"}, "/m", 3, sheet::UserDefinedOrganism);
+  EXPECT_EQ(none.Messages,
+            (std::vector<std::string>{"Zn  Fathead Minnow parameter file not found.",
+                                      "Zn  Rainbow Trout parameter file not found.",
+                                      "Zn  Daphnia Magna parameter file not found.",
+                                      "Zn  Daphnia Pulex parameter file not found.",
+                                      "Zn  Ceriodaphnia Dubia parameter file not found.",
+                                      "Zn  Fathead Minnow parameter file not found.",
+                                      "Zn  Fathead Minnow parameter file not found."}));
+  const auto trout =
+      FindParameterFile({"Zn_Rainbow_Trout_1_1_01.dat"}, "/m", 3, sheet::UserDefinedOrganism);
   EXPECT_EQ(trout.Path, "/m/Zn_Rainbow_Trout_1_1_01.dat");
   EXPECT_EQ(trout.Messages.size(), 1u);
 }
@@ -86,16 +93,19 @@ TEST(ParameterFileSearch, EverySelectablePairHasAShippedFile) {
 }
 
 TEST(ParameterComponents, ReadsMetalAndComponentNames) {
-  const auto read = ReadParameterComponentsFile(test::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat"));
+  const auto read =
+      ReadParameterComponentsFile(test::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat"));
   ASSERT_TRUE(read.Result.Ok);
   EXPECT_EQ(read.Components.MetalName, "Cu");
   EXPECT_EQ(read.Components.Components, test::DefaultComponents().Components);
 
-  const auto shortFile = ReadParameterComponents("Column model parameter file\r\nx\r\ny\r\n12, 6\r\nName\r\nH, 1\r\n", "p.dat");
+  const auto shortFile = ReadParameterComponents(
+      "Column model parameter file\r\nx\r\ny\r\n12, 6\r\nName\r\nH, 1\r\n", "p.dat");
   EXPECT_FALSE(shortFile.Result.Ok);
   EXPECT_EQ(shortFile.Result.Error, "\"p.dat\", line 7: the file ends inside its component list");
   const auto badCount = ReadParameterComponents("a\nb\nc\ntwelve, 6\nName\n", "p.dat");
-  EXPECT_EQ(badCount.Result.Error, "\"p.dat\", line 4: the component count \"twelve\" is not a whole number");
+  EXPECT_EQ(badCount.Result.Error,
+            "\"p.dat\", line 4: the component count \"twelve\" is not a whole number");
 }
 
 // A model folder holding the shipped parameter files, and the answers a user gives.
@@ -175,12 +185,14 @@ TEST(SelectionChange, UserSelectedFileAndItsCancel) {
 
   // A file that is not a parameter file for the sheet is refused with its reason.
   const auto dir = test::FreshFolder("selection");
-  std::ofstream(dir / "odd.dat") << "Column model parameter file\r\n\r\n\r\n2, 0\r\nName\r\nH, 1\r\nFe, 2\r\n[Metal]: Fe\r\n";
+  std::ofstream(dir / "odd.dat")
+      << "Column model parameter file\r\n\r\n\r\n2, 0\r\nName\r\nH, 1\r\nFe, 2\r\n[Metal]: Fe\r\n";
   f.UserFile = (dir / "odd.dat").string();
   r = ChangeSelection(doc, state, UserSelectedChoice, f.Env);
   EXPECT_FALSE(r.Changed);
   ASSERT_EQ(r.Messages.size(), 1u);
-  EXPECT_NE(r.Messages[0].find("lacks the components DOC, Ca, Mg"), std::string::npos) << r.Messages[0];
+  EXPECT_NE(r.Messages[0].find("lacks the components DOC, Ca, Mg"), std::string::npos)
+      << r.Messages[0];
   EXPECT_EQ(state.UserParameterFile, (f.Env.ModelFolder / "Zn_Daphnia_Magna_1_1_01.dat").string());
 }
 

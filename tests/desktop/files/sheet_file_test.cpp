@@ -55,16 +55,21 @@ TEST(SheetFileLayout, EmptySheetIsWrittenWithNoObservations) {
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "   1325000    1 1234    0");
-  EXPECT_EQ(lines[5], "1 Temp.   -999  -999" + std::string(" -999 -999 -999 -999 -999 -999 -999 -999 -999 -999 -999 -999"));
+  EXPECT_EQ(lines[5],
+            "1 Temp.   -999  -999" +
+                std::string(" -999 -999 -999 -999 -999 -999 -999 -999 -999 -999 -999 -999"));
   EXPECT_EQ(lines[6].substr(0, 8), "0  pH   ");
   EXPECT_EQ(lines[16], "1Alkalin  -999  -999 -999");
   EXPECT_EQ(lines[17], "1  S2-    -999  -999");
   EXPECT_EQ(lines[18], "/*");
   EXPECT_EQ(lines[19], "0");
   EXPECT_EQ(lines[20], "");
-  EXPECT_EQ(lines[21].substr(0, 60), "Site Label             Sample Label                    Temp.");
+  EXPECT_EQ(lines[21].substr(0, 60),
+            "Site Label             Sample Label                    Temp.");
   // Units in base units: degrees C, %, pH, mol/L for the metal and ions, DIC in mol/L.
-  EXPECT_EQ(lines[22].substr(46, 14), "            \xB0" "C");
+  EXPECT_EQ(lines[22].substr(46, 14),
+            "            \xB0"
+            "C");
   EXPECT_EQ(lines[22].substr(60, 14), "             %");
   EXPECT_EQ(lines[22].substr(88, 14), "         mol/L");
   EXPECT_EQ(lines[21].substr(46 + 14 * 11, 14), "           DIC");
@@ -158,7 +163,8 @@ TEST(SheetFileLayout, AlkalinityIsStoredAsDICAtTheRowsPH) {
 
 TEST(SheetFileRoundTrip, EveryShippedExampleOpensAndSavesBackByteForByte) {
   const auto dir = test::FreshFolder("roundtrip");
-  for (const char* name : {"Example.vesk", "Example_Cadmium.vesk", "Example_Silver.vesk", "Example_Zinc.vesk"}) {
+  for (const char* name :
+       {"Example.vesk", "Example_Cadmium.vesk", "Example_Silver.vesk", "Example_Zinc.vesk"}) {
     const std::string original = ReadBytes(test::SourcePath(std::string("data/Data/") + name));
     WriteBytes(dir / name, original);
     AppState state;
@@ -247,11 +253,15 @@ TEST(SheetFileOpen, AFileThatStopsEarlyLeavesTheSheetAsItWas) {
   badNumber.replace(badNumber.find("           20.") + 12, 2, "2x");
   const Case cases[] = {
       {"", "line 1: the file is empty"},
-      {good.substr(0, good.find("\"T\",\"soft")), "line 26: the file ends after 2 of 12 observations"},
+      {good.substr(0, good.find("\"T\",\"soft")),
+       "line 26: the file ends after 2 of 12 observations"},
       {badNumber, "line 24: value 1 of observation 1, \"22x\", is not a number"},
-      {good.substr(0, good.rfind("3,0,0")), "line 37: the file ends before its mode and selection line"},
-      {std::string(good).replace(good.find("\r\n12\r\n") + 2, 2, "1x"), "line 20: expected the number of observations"},
-      {std::string(good).replace(good.rfind("3,0,0"), 5, "3,7,0"), "line 37: expected the mode, metal (0 to 4)"},
+      {good.substr(0, good.rfind("3,0,0")),
+       "line 37: the file ends before its mode and selection line"},
+      {std::string(good).replace(good.find("\r\n12\r\n") + 2, 2, "1x"),
+       "line 20: expected the number of observations"},
+      {std::string(good).replace(good.rfind("3,0,0"), 5, "3,7,0"),
+       "line 37: expected the mode, metal (0 to 4)"},
   };
   for (const auto& c : cases) {
     WriteBytes(dir / "bad.vesk", c.Text);
@@ -262,8 +272,10 @@ TEST(SheetFileOpen, AFileThatStopsEarlyLeavesTheSheetAsItWas) {
     doc.DataChanged = true;
     const OpenResult r = OpenSheetFile(doc, state, dir / "bad.vesk", ShippedEnvironment());
     EXPECT_FALSE(r.Result.Ok);
-    EXPECT_NE(r.Result.Error.find((dir / "bad.vesk").string()), std::string::npos) << r.Result.Error;
-    EXPECT_NE(r.Result.Error.find(c.Error), std::string::npos) << r.Result.Error << "\n  expected: " << c.Error;
+    EXPECT_NE(r.Result.Error.find((dir / "bad.vesk").string()), std::string::npos)
+        << r.Result.Error;
+    EXPECT_NE(r.Result.Error.find(c.Error), std::string::npos)
+        << r.Result.Error << "\n  expected: " << c.Error;
     EXPECT_EQ(doc.At(2, sheet::SiteColumn).Text, "kept");
     EXPECT_TRUE(doc.DataChanged);
     EXPECT_EQ(state.MetalIndex, 2);
@@ -276,7 +288,8 @@ TEST(SheetFileOpen, AFileThatStopsEarlyLeavesTheSheetAsItWas) {
 TEST(SheetFileOpen, OtherModeCautionsAndLA50ColumnComesBack) {
   AppState state;
   SheetDocument doc = test::DefaultDocument(state);
-  SelectionEnvironment sel{test::SourcePath("data/Model"), test::SourcePath("data/Units_Master.prn"), {}, {}};
+  SelectionEnvironment sel{
+      test::SourcePath("data/Model"), test::SourcePath("data/Units_Master.prn"), {}, {}};
   ASSERT_TRUE(ChangeSelection(doc, state, 5, sel).Changed);  // copper, user defined
   Type(doc, state, 2, sheet::SiteColumn, "lake");
   Type(doc, state, 2, doc.LA50Column, "3.1");
@@ -323,25 +336,38 @@ TEST(SheetFileSave, AFailedSaveIsReportedAndLeavesNoPartialFile) {
 // through the engine: the LC50s equal those of the shipped example sheet.
 TEST(SheetFileEndToEnd, TypedExampleGivesTheShippedLC50s) {
   const char* rows[][15] = {
-      {"very soft", "pH 6.6 DOC 0.5", "20", "6.6", "", "0.5", "10", "1.7474", "1.5142", "3.283", "0.26235", "10.173", "0.23787", "4.5677", "3.206e-06"},
-      {"very soft", "pH 7.0 DOC 2", "20", "7", "", "2", "10", "1.7474", "1.5142", "3.283", "0.26235", "10.173", "0.23787", "5.8375", "3.206e-06"},
-      {"soft", "pH 6.5 DOC 1", "20", "6.5", "", "1", "10", "6.9816", "6.0568", "13.136", "1.0478", "40.681", "0.95006", "16.714", "3.206e-06"},
-      {"soft", "pH 7.4 DOC 2", "20", "7.4", "", "2", "10", "6.9816", "6.0568", "13.136", "1.0478", "40.681", "0.95006", "26.279", "3.206e-06"},
-      {"soft", "pH 8.0 DOC 5", "20", "8", "", "5", "10", "6.9816", "6.0568", "13.136", "1.0478", "40.681", "0.95006", "28.1", "3.206e-06"},
-      {"moderately hard", "pH 7.6 DOC 0.5", "20", "7.6", "", "0.5", "10", "13.967", "12.116", "26.273", "2.0996", "81.363", "1.9037", "54.239", "3.206e-06"},
-      {"moderately hard", "pH 7.8 DOC 2", "20", "7.8", "", "2", "10", "13.967", "12.116", "26.273", "2.0996", "81.363", "1.9037", "55.391", "3.206e-06"},
-      {"moderately hard", "pH 8.3 DOC 5", "20", "8.3", "", "5", "10", "13.967", "12.116", "26.273", "2.0996", "81.363", "1.9037", "57.083", "3.206e-06"},
-      {"hard", "pH 7.8 DOC 2", "20", "7.8", "", "2", "10", "27.934", "24.232", "52.544", "4.1952", "162.72", "3.8038", "110.78", "3.206e-06"},
-      {"hard", "pH 8.0 DOC 10", "20", "8", "", "10", "10", "27.934", "24.232", "52.544", "4.1952", "162.72", "3.8038", "112.39", "3.206e-06"},
-      {"very hard", "pH 8.2 DOC 2", "20", "8.2", "", "2", "10", "55.869", "48.462", "105.09", "8.3904", "325.44", "7.6076", "227.24", "3.206e-06"},
-      {"ISO 6341 medium", "pH 7.8 DOC 5", "20", "7.8", "", "5", "10", "80.156", "12.152", "17.702", "3.0105", "48.03", "144.53", "37.322", "3.206e-06"},
+      {"very soft", "pH 6.6 DOC 0.5", "20", "6.6", "", "0.5", "10", "1.7474", "1.5142", "3.283",
+       "0.26235", "10.173", "0.23787", "4.5677", "3.206e-06"},
+      {"very soft", "pH 7.0 DOC 2", "20", "7", "", "2", "10", "1.7474", "1.5142", "3.283",
+       "0.26235", "10.173", "0.23787", "5.8375", "3.206e-06"},
+      {"soft", "pH 6.5 DOC 1", "20", "6.5", "", "1", "10", "6.9816", "6.0568", "13.136", "1.0478",
+       "40.681", "0.95006", "16.714", "3.206e-06"},
+      {"soft", "pH 7.4 DOC 2", "20", "7.4", "", "2", "10", "6.9816", "6.0568", "13.136", "1.0478",
+       "40.681", "0.95006", "26.279", "3.206e-06"},
+      {"soft", "pH 8.0 DOC 5", "20", "8", "", "5", "10", "6.9816", "6.0568", "13.136", "1.0478",
+       "40.681", "0.95006", "28.1", "3.206e-06"},
+      {"moderately hard", "pH 7.6 DOC 0.5", "20", "7.6", "", "0.5", "10", "13.967", "12.116",
+       "26.273", "2.0996", "81.363", "1.9037", "54.239", "3.206e-06"},
+      {"moderately hard", "pH 7.8 DOC 2", "20", "7.8", "", "2", "10", "13.967", "12.116", "26.273",
+       "2.0996", "81.363", "1.9037", "55.391", "3.206e-06"},
+      {"moderately hard", "pH 8.3 DOC 5", "20", "8.3", "", "5", "10", "13.967", "12.116", "26.273",
+       "2.0996", "81.363", "1.9037", "57.083", "3.206e-06"},
+      {"hard", "pH 7.8 DOC 2", "20", "7.8", "", "2", "10", "27.934", "24.232", "52.544", "4.1952",
+       "162.72", "3.8038", "110.78", "3.206e-06"},
+      {"hard", "pH 8.0 DOC 10", "20", "8", "", "10", "10", "27.934", "24.232", "52.544", "4.1952",
+       "162.72", "3.8038", "112.39", "3.206e-06"},
+      {"very hard", "pH 8.2 DOC 2", "20", "8.2", "", "2", "10", "55.869", "48.462", "105.09",
+       "8.3904", "325.44", "7.6076", "227.24", "3.206e-06"},
+      {"ISO 6341 medium", "pH 7.8 DOC 5", "20", "7.8", "", "5", "10", "80.156", "12.152", "17.702",
+       "3.0105", "48.03", "144.53", "37.322", "3.206e-06"},
   };
   AppState state;
   SheetDocument doc = test::DefaultDocument(state);
   ASSERT_EQ(doc.Param(doc.Ids.ParCa).Units, "mg/L");
   ASSERT_EQ(doc.Param(doc.Ids.ParCarbon).Units, "mg/L CaCO3");
   for (int r = 0; r < 12; ++r)
-    for (int column = 1; column <= 15; ++column) Type(doc, state, r + 2, column, rows[r][column - 1]);
+    for (int column = 1; column <= 15; ++column)
+      Type(doc, state, r + 2, column, rows[r][column - 1]);
   doc.Description = "typed";
   const auto dir = test::FreshFolder("typed");
   ASSERT_TRUE(SaveSheetFile(doc, state, dir / "Typed.vesk").Ok);
@@ -349,8 +375,8 @@ TEST(SheetFileEndToEnd, TypedExampleGivesTheShippedLC50s) {
 
   const std::string model = test::SourcePath("data/Model/Cu_Fathead_Minnow_1_1_01.dat").string();
   for (const char* sheetName : {"Typed.vesk", "Example.vesk"}) {
-    const std::string command = "cd '" + dir.string() + "' && '" + VESK_ENGINE_EXE + "' '" + model + "' " +
-                                sheetName + " /W /L /A4 /Q > /dev/null";
+    const std::string command = "cd '" + dir.string() + "' && '" + VESK_ENGINE_EXE + "' '" + model +
+                                "' " + sheetName + " /W /L /A4 /Q > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const auto typed = Lines(ReadBytes(dir / "Typed.sim"));

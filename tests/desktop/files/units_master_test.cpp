@@ -35,8 +35,15 @@ TEST(UnitsMasterFile, ShippedFileGivesTheComponentsAndUnitsTheSheetNeeds) {
   // The degree sign is byte B0 in the file and two bytes of UTF-8 in memory.
   const sheet::UnitComponent* temp = sheet::FindUnitComponent(units, "Temp.");
   ASSERT_NE(temp, nullptr);
-  EXPECT_EQ(temp->DefaultUnit, "\xC2\xB0""C");
-  for (const char* unit : {"\xC2\xB0""C", "\xC2\xB0""F", "\xC2\xB0""K"})
+  EXPECT_EQ(temp->DefaultUnit,
+            "\xC2\xB0"
+            "C");
+  for (const char* unit : {"\xC2\xB0"
+                           "C",
+                           "\xC2\xB0"
+                           "F",
+                           "\xC2\xB0"
+                           "K"})
     EXPECT_NE(sheet::FindUnitRecord(units, 0, unit), nullptr) << unit;
 
   // Every unit name the conversions refer to exists in the group of its component.
@@ -44,11 +51,23 @@ TEST(UnitsMasterFile, ShippedFileGivesTheComponentsAndUnitsTheSheetNeeds) {
     const char* component;
     const char* unit;
   } named[] = {
-      {"Cu", "mol/L"},     {"Cu", "mmol/L"},           {"Cu", "umol/L"},   {"Cu", "ug/L"},
-      {"Cu", "g/L"},       {"HA", "fraction"},         {"HA", "%"},        {"H", "pH"},
-      {"DOC", "mg C/L"},   {"DOC", "mmol C/L"},        {"Alkalinity", "mg/L CaCO3"},
-      {"Alkalinity", "meq/L"}, {"DIC", "mg C/L"},      {"DIC", "mmol C/L"},
-      {"DIC", "mg HCO3/L"}, {"DIC", "mol/L"},          {"LA50", "nmol/g wet"},
+      {"Cu", "mol/L"},
+      {"Cu", "mmol/L"},
+      {"Cu", "umol/L"},
+      {"Cu", "ug/L"},
+      {"Cu", "g/L"},
+      {"HA", "fraction"},
+      {"HA", "%"},
+      {"H", "pH"},
+      {"DOC", "mg C/L"},
+      {"DOC", "mmol C/L"},
+      {"Alkalinity", "mg/L CaCO3"},
+      {"Alkalinity", "meq/L"},
+      {"DIC", "mg C/L"},
+      {"DIC", "mmol C/L"},
+      {"DIC", "mg HCO3/L"},
+      {"DIC", "mol/L"},
+      {"LA50", "nmol/g wet"},
   };
   for (const auto& n : named) {
     const sheet::UnitComponent* c = sheet::FindUnitComponent(units, n.component);
@@ -72,20 +91,25 @@ TEST(UnitsMasterFile, MissingFileGivesEmptyTables) {
 // with blanks around them, a group number on a line of its own.
 TEST(UnitsMasterFile, ItemsAreSplitAtCommasAndLineEndsButNotInsideQuotes) {
   for (const char* eol : {"\r\n", "\n"}) {
-    std::string text = "title, with a comma\n"
-                       "\"Ca\",\"Calcium, dissolved\",40.078,1,\"mg/L\"\n"
-                       "  Temp. , Temperature ,0,0,\xB0" "C\n"
-                       "/*\n"
-                       "ignored\nignored\nignored, too\n"
-                       "\"\xB0" "C\",1,\"N\"\n"
-                       "1\n"
-                       "\"mol/L\",1,\"N\"\n"
-                       "\"mg/L\", 1000 ,\"Y\"\n"
-                       "/*\n";
+    std::string text =
+        "title, with a comma\n"
+        "\"Ca\",\"Calcium, dissolved\",40.078,1,\"mg/L\"\n"
+        "  Temp. , Temperature ,0,0,\xB0"
+        "C\n"
+        "/*\n"
+        "ignored\nignored\nignored, too\n"
+        "\"\xB0"
+        "C\",1,\"N\"\n"
+        "1\n"
+        "\"mol/L\",1,\"N\"\n"
+        "\"mg/L\", 1000 ,\"Y\"\n"
+        "/*\n";
     std::string withEol;
     for (char c : text) {
-      if (c == '\n') withEol += eol;
-      else withEol += c;
+      if (c == '\n')
+        withEol += eol;
+      else
+        withEol += c;
     }
     const UnitsMaster units = Read(withEol);
     SCOPED_TRACE(std::string(eol) == "\n" ? "LF" : "CR LF");
@@ -94,10 +118,14 @@ TEST(UnitsMasterFile, ItemsAreSplitAtCommasAndLineEndsButNotInsideQuotes) {
     EXPECT_EQ(units.Components[0].Group, 1);
     EXPECT_EQ(units.Components[1].Name, "Temp.");
     EXPECT_EQ(units.Components[1].LongName, "Temperature");
-    EXPECT_EQ(units.Components[1].DefaultUnit, "\xC2\xB0""C");
+    EXPECT_EQ(units.Components[1].DefaultUnit,
+              "\xC2\xB0"
+              "C");
     ASSERT_EQ(units.Units.size(), 3u);
     EXPECT_EQ(units.Units[0].Group, 0);
-    EXPECT_EQ(units.Units[0].Name, "\xC2\xB0""C");
+    EXPECT_EQ(units.Units[0].Name,
+              "\xC2\xB0"
+              "C");
     EXPECT_EQ(units.Units[2].Group, 1);
     EXPECT_EQ(units.Units[2].Name, "mg/L");
     EXPECT_DOUBLE_EQ(units.Units[2].Factor, 1000);

@@ -39,8 +39,8 @@ TEST(EngineOptionString, FollowsPredictionOrganismAndMetal) {
 }
 
 TEST(ScriptFile, ThreeLinesReplacingAStaleScript) {
-  const std::string text =
-      ScriptFileText("/opt/vesk/Model/Cu_FHM.dat", "/home/u/Data/river, 2 sites.vesk", "/w /q /L /A4");
+  const std::string text = ScriptFileText("/opt/vesk/Model/Cu_FHM.dat",
+                                          "/home/u/Data/river, 2 sites.vesk", "/w /q /L /A4");
   EXPECT_EQ(text,
             "/opt/vesk/Model/Cu_FHM.dat\r\n/home/u/Data/river, 2 sites.vesk\r\n/w /q /L /A4\r\n");
 
@@ -88,14 +88,15 @@ TEST(ScriptFile, EngineRunsFromTheScript) {
 
   const std::string options = EngineOptionString(sheet::ToxicityPrediction, 0, 0);
   ASSERT_TRUE(WriteScriptFile(folder, ScriptFileText(model.string(), sheet.string(), options)).Ok);
-  const std::string command =
-      "cd '" + folder.string() + "' && '" + VESK_ENGINE_EXE + "' /s vesk.scr </dev/null >/dev/null 2>&1";
+  const std::string command = "cd '" + folder.string() + "' && '" + VESK_ENGINE_EXE +
+                              "' /s vesk.scr </dev/null >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
   const fs::path sim = folder / "two rivers.sim";
   ASSERT_TRUE(fs::exists(sim)) << "no result file";
   std::vector<std::string> actual = CrLfLines(ReadBytes(sim));
-  std::vector<std::string> expected = CrLfLines(ReadBytes(test::SourcePath("tests/golden/data/sheet.sim")));
+  std::vector<std::string> expected =
+      CrLfLines(ReadBytes(test::SourcePath("tests/golden/data/sheet.sim")));
   ASSERT_GT(expected.size(), 3u);
   ASSERT_EQ(actual.size(), expected.size());
   // The first line names the files and options of the run; the rows must be the recorded ones.

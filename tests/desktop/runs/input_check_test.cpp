@@ -17,17 +17,20 @@ using sheet::AppState;
 using sheet::Cell;
 using sheet::SheetDocument;
 
-const std::string DegC = "\xC2\xB0" "C";
+const std::string DegC =
+    "\xC2\xB0"
+    "C";
 
 // One observation of the default copper sheet with every value inside its default range.
 void FillRowInRange(SheetDocument& doc, int row) {
   const sheet::ParamIds& ids = doc.Ids;
   const std::pair<int, const char*> values[] = {
-      {ids.ParTemp, "20"}, {ids.ParHA, "10"},  {ids.ParPH, "7"},   {ids.ParMetal, "10"},
-      {ids.ParDOC, "2"},   {ids.ParCa, "10"},  {ids.ParMg, "5"},   {ids.ParNa, "10"},
-      {ids.ParK, "1"},     {ids.ParSO4, "10"}, {ids.ParCl, "10"},  {ids.ParCarbon, "50"},
+      {ids.ParTemp, "20"}, {ids.ParHA, "10"},  {ids.ParPH, "7"},  {ids.ParMetal, "10"},
+      {ids.ParDOC, "2"},   {ids.ParCa, "10"},  {ids.ParMg, "5"},  {ids.ParNa, "10"},
+      {ids.ParK, "1"},     {ids.ParSO4, "10"}, {ids.ParCl, "10"}, {ids.ParCarbon, "50"},
       {ids.ParS, "0"}};
-  for (const auto& [id, text] : values) doc.ParamCell(row, id) = Cell{text, sheet::NumberValue(text)};
+  for (const auto& [id, text] : values)
+    doc.ParamCell(row, id) = Cell{text, sheet::NumberValue(text)};
 }
 
 TEST(InputCheck, EmptySheetHasNothingToCheck) {
@@ -137,10 +140,8 @@ TEST(InputCheck, InsertedColumns) {
 
   const InputCheckReport report = CheckInputs(doc, state);
   const std::vector<std::string> expected = {
-      "Input 1 has missing Dissolved Copper  (ug/L)",
-      "Input 1 has missing Zinc (ug/L)",
-      "Input 1 has missing LA50 (nmol/g wet)",
-      "Input 2 has high Zinc (ug/L)",
+      "Input 1 has missing Dissolved Copper  (ug/L)", "Input 1 has missing Zinc (ug/L)",
+      "Input 1 has missing LA50 (nmol/g wet)",        "Input 2 has high Zinc (ug/L)",
       "Input 2 has missing LA50 (nmol/g wet)",
   };
   EXPECT_EQ(report.Lines, expected);
@@ -156,13 +157,15 @@ TEST(InputCheck, ReportFileIsWindows1252AndReadsBackTrimmed) {
   report.Lines = {"Input 1 has low Temperature (" + DegC + ")", "Input 2 has high pH"};
   ASSERT_TRUE(WriteReportFile(folder, report).Ok);
   EXPECT_EQ(ReadBytes(folder / ReportFileName),
-            "Input 1 has low Temperature (\xB0" "C)\r\nInput 2 has high pH\r\n/*\r\n");
+            "Input 1 has low Temperature (\xB0"
+            "C)\r\nInput 2 has high pH\r\n/*\r\n");
   EXPECT_EQ(ReadReportFile(folder / ReportFileName), report.Lines);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
             1);
 
-  std::istringstream padded("  Input 1 has missing pH \r\n\tInput 2 has low pH\r\n /* \r\nafter the end\r\n");
+  std::istringstream padded(
+      "  Input 1 has missing pH \r\n\tInput 2 has low pH\r\n /* \r\nafter the end\r\n");
   const std::vector<std::string> rows = {"Input 1 has missing pH", "Input 2 has low pH"};
   EXPECT_EQ(ReadReportLines(padded), rows);
   EXPECT_TRUE(ReadReportFile(folder / "missing.rep").empty());

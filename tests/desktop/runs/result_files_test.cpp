@@ -35,9 +35,10 @@ fs::path RunEngine(const std::string& sheetText, const std::string& options) {
   WriteBytes(folder / "water.vesk", sheetText);
   for (const char* name : {"Cu_Fathead_Minnow_1_1_01.dat", "VESK_Organic.db"})
     fs::copy_file(test::SourcePath(std::string("data/Model/") + name), folder / name);
-  WriteBytes(folder / "vesk.scr", "Cu_Fathead_Minnow_1_1_01.dat\r\nwater.vesk\r\n" + options + "\r\n");
-  const std::string command =
-      "cd '" + folder.string() + "' && '" + std::string(VESK_ENGINE_EXE) + "' /s vesk.scr > console.txt 2>&1";
+  WriteBytes(folder / "vesk.scr",
+             "Cu_Fathead_Minnow_1_1_01.dat\r\nwater.vesk\r\n" + options + "\r\n");
+  const std::string command = "cd '" + folder.string() + "' && '" + std::string(VESK_ENGINE_EXE) +
+                              "' /s vesk.scr > console.txt 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   return folder / "water.sim";
 }
@@ -53,19 +54,21 @@ void ExpectBalanced(const SimFile& file, const SimRow& row) {
   ASSERT_TRUE(f.has_value()) << row.Sample;
   EXPECT_GT(f->Free, 0.0);
   EXPECT_LE(f->Free + f->Organic + f->GillBound, f->Dissolved * (1 + 1e-3)) << row.Sample;
-  EXPECT_NEAR(f->Free + f->Inorganic + f->Organic + f->GillBound, f->Dissolved, f->Dissolved * 1e-3);
+  EXPECT_NEAR(f->Free + f->Inorganic + f->Organic + f->GillBound, f->Dissolved,
+              f->Dissolved * 1e-3);
 }
 
 TEST(SimFile, ToxicityRunOfTheExampleSheet) {
-  const fs::path sim = RunEngine(ReadBytes(test::SourcePath("data/Data/Example.vesk")), "/w /q /L /A4");
+  const fs::path sim =
+      RunEngine(ReadBytes(test::SourcePath("data/Data/Example.vesk")), "/w /q /L /A4");
   const SimRead read = ReadSimFile(sim);
   ASSERT_TRUE(read.Ok) << read.Error;
   const SimFile& file = read.File;
   EXPECT_EQ(file.MetalName, "Cu");
   EXPECT_NE(file.RunHeader.find("/W /Q /L /A4"), std::string::npos);
-  const std::vector<std::string> names = {"Dis. Cu", "Free Cu", "Actv Cu", "Org Cu", "TOrg Cu", "Gill-Cu",
-                                          "Gill-CuOH", "DOC", "HA%", "T.Ca", "T.Mg", "T.Na", "T.K", "T.SO4",
-                                          "T.Cl", "T.CO3", "T.S"};
+  const std::vector<std::string> names = {
+      "Dis. Cu", "Free Cu", "Actv Cu", "Org Cu", "TOrg Cu", "Gill-Cu", "Gill-CuOH", "DOC", "HA%",
+      "T.Ca",    "T.Mg",    "T.Na",    "T.K",    "T.SO4",   "T.Cl",    "T.CO3",     "T.S"};
   EXPECT_EQ(file.Columns, names);
   EXPECT_EQ(file.Units[0], "mol/L");
   EXPECT_EQ(file.Units[5], "nmol/gw");
@@ -142,17 +145,23 @@ TEST(SimFile, LayoutFaultsNameTheLine) {
       // A run that ended before its first observation: the header line only.
       {"ver AP08\r\n", true, 0, ""},
       {"ver AP08\r\n" + heading +
-           "\"a                   \"b                   LC50        7.0000  1.000E-07  2.000E-08\r\n",
+           "\"a                   \"b                   LC50        7.0000  1.000E-07  "
+           "2.000E-08\r\n",
        true, 1, ""},
       {"", false, 0, "f.sim: the file is empty"},
       {"ver AP08\r\nSomething else\r\n", false, 0, "f.sim, line 2: not the heading line"},
-      {"ver AP08\r\n" + heading + "\"a                   \"b                   LC50        7.0000  1.000E-07  2.0x0E-08\r\n",
+      {"ver AP08\r\n" + heading +
+           "\"a                   \"b                   LC50        7.0000  1.000E-07  "
+           "2.0x0E-08\r\n",
        false, 0, "f.sim, line 4: no number for \"Free Cu\""},
-      {"ver AP08\r\n" + heading + "\"a                   \"b                   Bogus       7.0000  1.000E-07  2.000E-08\r\n",
+      {"ver AP08\r\n" + heading +
+           "\"a                   \"b                   Bogus       7.0000  1.000E-07  "
+           "2.000E-08\r\n",
        false, 0, "f.sim, line 4: not a result row"},
       // A row cut short by an engine that stopped while writing.
-      {"ver AP08\r\n" + heading + "\"a                   \"b                   LC50        7.0000  1.000E-07\r\n", false,
-       0, "f.sim, line 4: no number for \"Free Cu\""},
+      {"ver AP08\r\n" + heading +
+           "\"a                   \"b                   LC50        7.0000  1.000E-07\r\n",
+       false, 0, "f.sim, line 4: no number for \"Free Cu\""},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.Text);
@@ -170,7 +179,8 @@ TEST(SimFile, NamedAsTheEngineNamesIt) {
       {"/my.data/river.vesk", "/my.data/river.sim"},
       {"river", "river.sim"},
   };
-  for (const auto& [input, sim] : cases) EXPECT_EQ(ResultFilePath(input, ".sim"), fs::path(sim)) << input;
+  for (const auto& [input, sim] : cases)
+    EXPECT_EQ(ResultFilePath(input, ".sim"), fs::path(sim)) << input;
 }
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(ClipboardTextForm, ReadsSpreadsheetEditorAndBrowserText) {
       {"only a line break", "\r\n", 1, 1, {""}},
       {"empty line inside keeps its row", "1\r\n\r\n2\r\n", 3, 1, {"1", "", "2"}},
       {"cells kept untrimmed, empty cells kept", " a \t\tb\r\n", 1, 3, {" a ", "", "b"}},
-      {"first row sets the width", "1\t2\t3\r\n4\r\n5\t6\t7\t8\r\n", 3, 3,
+      {"first row sets the width",
+       "1\t2\t3\r\n4\r\n5\t6\t7\t8\r\n",
+       3,
+       3,
        {"1", "2", "3", "4", "", "", "5", "6", "7"}},
   };
   for (const Case& c : cases) {
@@ -179,29 +182,29 @@ TEST(ClipboardPaste, PlacesBlockBySizesOfBlockAndSelection) {
   const Case cases[] = {
       {"row of three onto one cell runs to the right", 1, 3, Sel(5, 5, 4, 4), false,
        PasteOutcome::Pasted, "", 5, 6},
-      {"one cell fills a 4 x 2 selection", 1, 1, Sel(3, 6, 4, 5), false, PasteOutcome::Pasted,
-       "", 6, 5},
+      {"one cell fills a 4 x 2 selection", 1, 1, Sel(3, 6, 4, 5), false, PasteOutcome::Pasted, "",
+       6, 5},
       {"2 x 2 onto 3 x 3 after Copy", 2, 2, Sel(2, 4, 3, 5), false, PasteOutcome::SizeMismatch,
        CopySizeMismatchMessage, 0, 0},
       {"2 x 2 onto 3 x 3 after Cut", 2, 2, Sel(2, 4, 3, 5), true, PasteOutcome::SizeMismatch,
        CutSizeMismatchMessage, 0, 0},
       {"3 x 2 onto a row of three", 3, 2, Sel(2, 2, 3, 5), false, PasteOutcome::SizeMismatch,
        CopySizeMismatchMessage, 0, 0},
-      {"right edge past the last column", 1, 3, Sel(2, 2, 14, 14), false,
-       PasteOutcome::OutOfRange, PasteOutOfRangeMessage, 0, 0},
+      {"right edge past the last column", 1, 3, Sel(2, 2, 14, 14), false, PasteOutcome::OutOfRange,
+       PasteOutOfRangeMessage, 0, 0},
       {"bottom edge past the last row", 3, 1, Sel(1000, 1000, 3, 3), false,
        PasteOutcome::OutOfRange, PasteOutOfRangeMessage, 0, 0},
       {"range is checked before size", 2, 2, Sel(2, 4, 15, 15), true, PasteOutcome::OutOfRange,
        PasteOutOfRangeMessage, 0, 0},
       {"selection on the unit row", 1, 1, Sel(1, 1, 3, 3), false, PasteOutcome::OutOfRange,
        PasteOutOfRangeMessage, 0, 0},
-      {"up to the last row and column", 2, 2, Sel(1000, 1001, 14, 15), false,
-       PasteOutcome::Pasted, "", 1001, 15},
+      {"up to the last row and column", 2, 2, Sel(1000, 1001, 14, 15), false, PasteOutcome::Pasted,
+       "", 1001, 15},
       {"same size", 2, 3, Sel(2, 3, 3, 5), false, PasteOutcome::Pasted, "", 3, 5},
-      {"one column as tall as the block", 2, 3, Sel(2, 3, 3, 3), false, PasteOutcome::Pasted,
-       "", 3, 5},
-      {"one row as wide as the block", 2, 3, Sel(2, 2, 3, 5), false, PasteOutcome::Pasted, "",
-       3, 5},
+      {"one column as tall as the block", 2, 3, Sel(2, 3, 3, 3), false, PasteOutcome::Pasted, "", 3,
+       5},
+      {"one row as wide as the block", 2, 3, Sel(2, 2, 3, 5), false, PasteOutcome::Pasted, "", 3,
+       5},
       {"one row repeated down, over its own columns", 1, 2, Sel(2, 5, 3, 6), false,
        PasteOutcome::Pasted, "", 5, 4},
       {"one column repeated across, over its own rows", 3, 1, Sel(2, 3, 3, 6), false,
@@ -246,8 +249,7 @@ TEST(ClipboardPaste, LastColumnFollowsInsertedColumns) {
   SheetDocument doc;
   EditColumn(doc, ColumnAction::Insert, "Fe", "mg/L", 16, 14);
   ASSERT_EQ(doc.LastColumn(), 16);
-  EXPECT_EQ(PasteBlock(doc, Sel(2, 2, 14, 14), Numbered(1, 3), {}).Outcome,
-            PasteOutcome::Pasted);
+  EXPECT_EQ(PasteBlock(doc, Sel(2, 2, 14, 14), Numbered(1, 3), {}).Outcome, PasteOutcome::Pasted);
   EXPECT_EQ(doc.At(2, 16).Text, "103");
   EXPECT_EQ(PasteBlock(doc, Sel(2, 2, 15, 15), Numbered(1, 3), {}).Outcome,
             PasteOutcome::OutOfRange);
@@ -287,7 +289,9 @@ TEST(ClipboardPaste, CopyTextParsePasteRestoresTheCells) {
   const double values[] = {7.25, 0.000123456789, 1.0 / 3.0, 2.5e-9, 118.0, 0.0};
   for (int row = 2; row <= 4; ++row) {
     doc.At(row, 1).Text = "Site " + std::to_string(row);
-    doc.At(row, 2).Text = "S" + std::to_string(row) + " \xC2\xB0" "C";
+    doc.At(row, 2).Text = "S" + std::to_string(row) +
+                          " \xC2\xB0"
+                          "C";
     for (int column = 3; column <= 4; ++column) {
       const double v = values[(row - 2) * 2 + column - 3] * row;
       doc.At(row, column).Value = v;
@@ -299,7 +303,8 @@ TEST(ClipboardPaste, CopyTextParsePasteRestoresTheCells) {
   const std::string text = ClipboardText(CopySelection(doc, source, clipboard));
 
   // Into another place of the same sheet, and back over the cut cells.
-  const PasteResult moved = PasteBlock(doc, Sel(500, 500, 1, 1), ParseClipboardText(text), clipboard);
+  const PasteResult moved =
+      PasteBlock(doc, Sel(500, 500, 1, 1), ParseClipboardText(text), clipboard);
   ASSERT_EQ(moved.Outcome, PasteOutcome::Pasted);
   const SheetDocument original = doc;
   const std::string cutText = ClipboardText(CutSelection(doc, source, clipboard));

@@ -15,7 +15,8 @@ using test::ShippedUnits;
 // Headings of columns 3 to the last, in column order.
 std::vector<std::string> Headings(const SheetDocument& doc) {
   std::vector<std::string> out;
-  for (int column = FirstParamColumn; column <= doc.LastColumn(); ++column) out.push_back(doc.At(0, column).Text);
+  for (int column = FirstParamColumn; column <= doc.LastColumn(); ++column)
+    out.push_back(doc.At(0, column).Text);
   return out;
 }
 
@@ -36,19 +37,21 @@ void ExpectConsistent(const SheetDocument& doc) {
 TEST(ParameterColumns, DefaultFileGivesTheStandardColumnsAndIds) {
   AppState state;
   const SheetDocument doc = DefaultDocument(state);
-  EXPECT_EQ(Headings(doc), (std::vector<std::string>{"Temp.", "pH", "Cu", "DOC", "HA", "Ca", "Mg", "Na", "K",
-                                                     "SO4", "Cl", "Alkalinity", "S"}));
+  EXPECT_EQ(Headings(doc), (std::vector<std::string>{"Temp.", "pH", "Cu", "DOC", "HA", "Ca", "Mg",
+                                                     "Na", "K", "SO4", "Cl", "Alkalinity", "S"}));
   const ParamIds& ids = doc.Ids;
-  const std::pair<int, int> idAndColumn[] = {{ids.ParTemp, 3}, {ids.ParHA, 7},   {ids.ParPH, 4},  {ids.ParMetal, 5},
-                                             {ids.ParDOC, 6},  {ids.ParCa, 8},   {ids.ParMg, 9},  {ids.ParNa, 10},
-                                             {ids.ParK, 11},   {ids.ParSO4, 12}, {ids.ParCl, 13}, {ids.ParCarbon, 14},
-                                             {ids.ParS, 15}};
+  const std::pair<int, int> idAndColumn[] = {
+      {ids.ParTemp, 3}, {ids.ParHA, 7},      {ids.ParPH, 4},  {ids.ParMetal, 5}, {ids.ParDOC, 6},
+      {ids.ParCa, 8},   {ids.ParMg, 9},      {ids.ParNa, 10}, {ids.ParK, 11},    {ids.ParSO4, 12},
+      {ids.ParCl, 13},  {ids.ParCarbon, 14}, {ids.ParS, 15}};
   for (int expectedId = 1; expectedId <= 13; ++expectedId) {
     EXPECT_EQ(idAndColumn[expectedId - 1].first, expectedId);
     EXPECT_EQ(doc.Param(expectedId).Column, idAndColumn[expectedId - 1].second);
   }
   EXPECT_EQ(doc.ExtraParamCount, 0);
-  EXPECT_EQ(doc.At(1, 3).Text, "\xC2\xB0" "C");
+  EXPECT_EQ(doc.At(1, 3).Text,
+            "\xC2\xB0"
+            "C");
   EXPECT_EQ(doc.At(1, 5).Text, "ug/L");
   EXPECT_DOUBLE_EQ(doc.Param(ids.ParMetal).Factor, 1e6 * 63.546);
   EXPECT_DOUBLE_EQ(doc.Param(ids.ParCa).Factor, 1000 * 40.078);
@@ -62,10 +65,12 @@ TEST(ParameterColumns, DefaultFileGivesTheStandardColumnsAndIds) {
 TEST(ParameterColumns, ExtraComponentGetsItsOwnColumnAndGillNone) {
   AppState state;
   SheetDocument doc;
-  LoadParameterColumns(doc, {"Cu", {"H", "Cu", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "Fe", "CO3", "S"}},
-                       ShippedUnits(), state);
-  EXPECT_EQ(Headings(doc), (std::vector<std::string>{"Temp.", "pH", "Cu", "DOC", "HA", "Ca", "Mg", "Na", "K",
-                                                     "SO4", "Cl", "Fe", "Alkalinity", "S"}));
+  LoadParameterColumns(
+      doc, {"Cu", {"H", "Cu", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "Fe", "CO3", "S"}},
+      ShippedUnits(), state);
+  EXPECT_EQ(Headings(doc),
+            (std::vector<std::string>{"Temp.", "pH", "Cu", "DOC", "HA", "Ca", "Mg", "Na", "K",
+                                      "SO4", "Cl", "Fe", "Alkalinity", "S"}));
   EXPECT_EQ(doc.ExtraParamCount, 1);
   EXPECT_EQ(doc.InsertedParams, std::vector<int>{12});
   EXPECT_EQ(doc.Ids.ParCarbon, 13);
@@ -81,7 +86,8 @@ TEST(ParameterColumns, NamesAreCaseSensitiveAndUserMetalTakesItsLongName) {
   AppState state;
   state.MetalIndex = UserSelectedMetal;
   SheetDocument doc;
-  const ParameterComponents zinc{"Zn", {"H", "Zn", "DOC", "ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}};
+  const ParameterComponents zinc{
+      "Zn", {"H", "Zn", "DOC", "ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}};
   LoadParameterColumns(doc, zinc, ShippedUnits(), state);
   EXPECT_EQ(state.MetalNames[UserSelectedMetal], "Zinc");
   EXPECT_EQ(doc.InsertedParams.size(), 1u);  // "ca" is not calcium
@@ -143,8 +149,9 @@ TEST(EditColumn, InsertAndDeleteMoveCellsIdsAndTheLA50Column) {
 TEST(EditColumn, DeletingAnEarlierIdRenumbersTheLaterOnes) {
   AppState state;
   SheetDocument doc;
-  LoadParameterColumns(doc, {"Cu", {"H", "Cu", "DOC", "Fe", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}},
-                       ShippedUnits(), state);
+  LoadParameterColumns(
+      doc, {"Cu", {"H", "Cu", "DOC", "Fe", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}},
+      ShippedUnits(), state);
   // ids: 1 Temp, 2 HA, 3 pH, 4 Cu, 5 DOC, 6 Fe (column 8), 7 Ca ... 13 carbon, 14 S
   ASSERT_EQ(doc.Param(6).Name, "Fe");
   const int feColumn = doc.Param(6).Column;
@@ -195,18 +202,21 @@ TEST(ClearSheet, FullAndColumnForms) {
 TEST(CompareParameterColumns, NamesTheColumnsANewFileWouldLose) {
   AppState state;
   SheetDocument doc = DefaultDocument(state);
-  ParameterComponents silver{"Ag", {"H", "Ag", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S", "Gill"}};
+  ParameterComponents silver{
+      "Ag", {"H", "Ag", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S", "Gill"}};
 
   auto c = CompareParameterColumns(doc, silver, state, true);
   EXPECT_EQ(c.Lost, std::vector<std::string>{"Cu"});
   EXPECT_EQ(c.Question, "Delete Cu columns?");
 
   InsertLA50Column(doc, 16);
-  EXPECT_EQ(CompareParameterColumns(doc, silver, state, false).Question, "Delete Cu and LA50 columns?");
+  EXPECT_EQ(CompareParameterColumns(doc, silver, state, false).Question,
+            "Delete Cu and LA50 columns?");
   EXPECT_EQ(CompareParameterColumns(doc, silver, state, true).Question, "Delete Cu columns?");
 
   ParameterComponents small{"Cu", {"H", "Cu", "DOC", "Ca", "Mg", "CO3"}};
-  EXPECT_EQ(CompareParameterColumns(doc, small, state, true).Question, "Delete Na, K, SO4, Cl and S columns?");
+  EXPECT_EQ(CompareParameterColumns(doc, small, state, true).Question,
+            "Delete Na, K, SO4, Cl and S columns?");
   EXPECT_TRUE(CompareParameterColumns(doc, DefaultComponents(), state, true).Question.empty());
 }
 
@@ -227,7 +237,8 @@ TEST(RefreshSheetColumns, CarriesDataByHeadingAndRecomputesCarbon) {
   doc.At(3, SiteColumn).Text = "second";
 
   // Copper to a model with an extra component before calcium and no copper.
-  ParameterComponents next{"Ag", {"H", "Ag", "DOC", "Fe", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}};
+  ParameterComponents next{
+      "Ag", {"H", "Ag", "DOC", "Fe", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}};
   const auto cmp = CompareParameterColumns(doc, next, state, true);
   RefreshSheetColumns(doc, cmp.Lost, next, ShippedUnits(), state);
   const ParamIds& n = doc.Ids;
@@ -251,7 +262,8 @@ TEST(RefreshSheetColumns, KeepsTheDICOptionAndItsData) {
   LoadParameterColumns(doc, DefaultComponents(), ShippedUnits(), state);
   doc.ParamCell(2, doc.Ids.ParCarbon).Text = "1.2";  // mg C/L
   doc.ParamCell(2, doc.Ids.ParCarbon).Value = 1.2;
-  ParameterComponents zinc{"Zn", {"H", "Zn", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}};
+  ParameterComponents zinc{"Zn",
+                           {"H", "Zn", "DOC", "Ca", "Mg", "Na", "K", "SO4", "Cl", "CO3", "S"}};
   const auto cmp = CompareParameterColumns(doc, zinc, state, true);
   RefreshSheetColumns(doc, cmp.Lost, zinc, ShippedUnits(), state);
   EXPECT_EQ(doc.Param(doc.Ids.ParCarbon).Name, "DIC");

@@ -72,10 +72,11 @@ TEST(NumberTexts, SpacedPlainAndDecimal) {
 
 TEST(NumberCheck, AcceptsOnlyPlainNumberCharacters) {
   const std::pair<const char*, bool> cases[] = {
-      {"1.5E-3", true}, {"", true},       {"  ", true},  {"+-1", true},  {"12", true},
+      {"1.5E-3", true}, {"", true},       {"  ", true},   {"+-1", true},  {"12", true},
       {"1.2.3", false}, {"1e2e3", false}, {"1,5", false}, {"12a", false}, {"1 2", false},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(IsNumber(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(IsNumber(text), expected) << '"' << text << '"';
 }
 
 TEST(NumberCheck, ValueIsTheLeadingNumber) {
@@ -97,12 +98,21 @@ TEST(FixedWidth, PadsAndCuts) {
 }
 
 TEST(Codec, DegreeSignAndWindowsCharactersBothWays) {
-  EXPECT_EQ(Cp1252ToUtf8("\xB0" "C"), "\xC2\xB0" "C");
-  EXPECT_EQ(Utf8ToCp1252("\xC2\xB0" "F"), "\xB0" "F");
+  EXPECT_EQ(Cp1252ToUtf8("\xB0"
+                         "C"),
+            "\xC2\xB0"
+            "C");
+  EXPECT_EQ(Utf8ToCp1252("\xC2\xB0"
+                         "F"),
+            "\xB0"
+            "F");
   EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
   EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "\x80");
-  EXPECT_EQ(Utf8ToCp1252("\xE6\xB0\xB4"), "?");      // no Windows-1252 byte
-  EXPECT_EQ(Utf8ToCp1252("M\xFC" "ll"), "M\xFC" "ll");  // not UTF-8: bytes kept
+  EXPECT_EQ(Utf8ToCp1252("\xE6\xB0\xB4"), "?");  // no Windows-1252 byte
+  EXPECT_EQ(Utf8ToCp1252("M\xFC"
+                         "ll"),
+            "M\xFC"
+            "ll");  // not UTF-8: bytes kept
   std::string all;
   for (int b = 1; b < 256; ++b)
     if (b < 0x80 || b >= 0xA0 || (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D))
@@ -111,9 +121,13 @@ TEST(Codec, DegreeSignAndWindowsCharactersBothWays) {
 }
 
 TEST(Codec, LabelsCountCharactersNotBytes) {
-  const std::string label = "M\xC3\xBC" "ggelsee Station 12 Nord";
+  const std::string label =
+      "M\xC3\xBC"
+      "ggelsee Station 12 Nord";
   EXPECT_EQ(Utf8Length(label), 25u);
-  EXPECT_EQ(Utf8Left(label, 20), "M\xC3\xBC" "ggelsee Station 12");
+  EXPECT_EQ(Utf8Left(label, 20),
+            "M\xC3\xBC"
+            "ggelsee Station 12");
 }
 
 }  // namespace

@@ -12,9 +12,15 @@
 namespace vesk::sheet {
 namespace {
 
-const std::string DegC = "\xC2\xB0""C";
-const std::string DegF = "\xC2\xB0""F";
-const std::string DegK = "\xC2\xB0""K";
+const std::string DegC =
+    "\xC2\xB0"
+    "C";
+const std::string DegF =
+    "\xC2\xB0"
+    "F";
+const std::string DegK =
+    "\xC2\xB0"
+    "K";
 
 // Alkalinity in mg/L CaCO3 as DIC in mol/L at a given pH, from the carbonate balance.
 double DICOfAlkalinity(double alkalinity, double pH) {
@@ -346,7 +352,8 @@ TEST_F(UnitConversion, CarbonOptionWindowOkWithoutAClickChoosesDIC) {
   EXPECT_TRUE(doc.Carbon.CarbonInputChanged);
   EXPECT_EQ(result.Dialog.BoxTitle, "Select Units for DIC");
   ASSERT_GE(result.Dialog.SelectedEntry, 0);
-  const UnitsEntry& entry = result.Dialog.Entries[static_cast<std::size_t>(result.Dialog.SelectedEntry)];
+  const UnitsEntry& entry =
+      result.Dialog.Entries[static_cast<std::size_t>(result.Dialog.SelectedEntry)];
   EXPECT_EQ(entry.Id, doc.Ids.ParCarbon);
   EXPECT_EQ(entry.Component, "DIC");
   // The column's unit belongs to the old option: nothing is highlighted among the DIC units.

@@ -17,9 +17,15 @@ constexpr int CaColumn = 8;
 constexpr int SColumn = 15;
 constexpr int LA50At = 16;
 
-const std::string DegC = "\xC2\xB0" "C";
-const std::string DegF = "\xC2\xB0" "F";
-const std::string DegK = "\xC2\xB0" "K";
+const std::string DegC =
+    "\xC2\xB0"
+    "C";
+const std::string DegF =
+    "\xC2\xB0"
+    "F";
+const std::string DegK =
+    "\xC2\xB0"
+    "K";
 
 SheetDocument CopperSheet() {
   AppState state;
@@ -169,9 +175,9 @@ TEST(ValidateEnteredValue, LA50LimitFollowsTheMetalColumn) {
     bool Accepted;
   };
   const Case cases[] = {
-      {"Cu", "29.9", true}, {"Cu", "30", false},   {"Ag", "34.9", true}, {"Ag", "35", false},
-      {"Cd", "79.9", true}, {"Cd", "80", false},   {"Zn", "29.9", true}, {"Zn", "30", false},
-      {"Ni", "5000", true},
+      {"Cu", "29.9", true}, {"Cu", "30", false},  {"Ag", "34.9", true},
+      {"Ag", "35", false},  {"Cd", "79.9", true}, {"Cd", "80", false},
+      {"Zn", "29.9", true}, {"Zn", "30", false},  {"Ni", "5000", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Metal + " " + c.Entered);
@@ -181,8 +187,9 @@ TEST(ValidateEnteredValue, LA50LimitFollowsTheMetalColumn) {
     const ValueVerdict v = ValidateEnteredValue(doc, LA50At, c.Entered);
     EXPECT_EQ(v.Accepted, c.Accepted);
     if (!c.Accepted) {
-      EXPECT_EQ(v.Message, "LA50 should be lesser than the biotic ligand binding site density in the " +
-                               c.Metal + " VESK.");
+      EXPECT_EQ(v.Message,
+                "LA50 should be lesser than the biotic ligand binding site density in the " +
+                    c.Metal + " VESK.");
     }
   }
 }
@@ -236,10 +243,10 @@ TEST(ValidateSheet, ChecksStoredValuesOfTheObservationRows) {
   SheetDocument doc = CopperSheet();
   doc.ObservationCount = 2;
   doc.At(2, CaColumn) = Cell{"5.E-5", 0.00005};
-  doc.At(2, PHColumn) = Cell{"15.", 15.0};       // too high
-  doc.At(3, TempColumn) = Cell{"0", 0.0};        // a missing value read from a file
-  doc.At(3, HAColumn) = Cell{"junk", 40.0};      // the stored value is what counts
-  doc.At(4, PHColumn) = Cell{"15.", 15.0};       // beyond the observations: untouched
+  doc.At(2, PHColumn) = Cell{"15.", 15.0};   // too high
+  doc.At(3, TempColumn) = Cell{"0", 0.0};    // a missing value read from a file
+  doc.At(3, HAColumn) = Cell{"junk", 40.0};  // the stored value is what counts
+  doc.At(4, PHColumn) = Cell{"15.", 15.0};   // beyond the observations: untouched
 
   AppState quiet;
   quiet.ShowValidationMessages = false;
@@ -270,16 +277,11 @@ TEST(IsOutOfRange, ComparesTheCellValueWithItsRange) {
     bool Red;
   };
   const Case cases[] = {
-      {2, TempColumn, {"9.99", 9.99}, true},
-      {2, TempColumn, {"10.", 10.0}, false},
-      {2, TempColumn, {"25.", 25.0}, false},
-      {2, TempColumn, {"25.01", 25.01}, true},
-      {2, TempColumn, {"", 0.0}, false},
-      {2, SColumn, {"0.001", 0.001}, true},
-      {2, PHColumn, {"9.3", 9.3}, true},
-      {2, LA50At, {"31.", 31.0}, true},
-      {2, LA50At, {"29.", 29.0}, false},
-      {2, SiteColumn, {"x", -1.0}, false},
+      {2, TempColumn, {"9.99", 9.99}, true}, {2, TempColumn, {"10.", 10.0}, false},
+      {2, TempColumn, {"25.", 25.0}, false}, {2, TempColumn, {"25.01", 25.01}, true},
+      {2, TempColumn, {"", 0.0}, false},     {2, SColumn, {"0.001", 0.001}, true},
+      {2, PHColumn, {"9.3", 9.3}, true},     {2, LA50At, {"31.", 31.0}, true},
+      {2, LA50At, {"29.", 29.0}, false},     {2, SiteColumn, {"x", -1.0}, false},
       {1, TempColumn, {"x", -1.0}, false},
   };
   for (const Case& c : cases) {

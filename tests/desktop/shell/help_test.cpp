@@ -3,8 +3,8 @@
 // the index and the search.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include <QAbstractButton>
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,19 +16,18 @@
 #include <QHelpIndexWidget>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
-#include <QAbstractButton>
-#include <QAction>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 
 #include "scripted_prompter.h"
+#include "sheet/unit_conversion.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "shell/selection_window.h"
 #include "shell/texts.h"
-#include "sheet/unit_conversion.h"
 #include "support.h"
 
 namespace vesk::test {
@@ -50,11 +49,23 @@ struct HelpFixture : ::testing::Test {
 // Every number the desktop's controls and questions ask for.
 std::vector<int> UsedContextNumbers() {
   namespace t = shell::texts;
-  std::vector<int> numbers = {t::HelpWindow,   t::HelpSheet,       t::HelpEditBox,   t::HelpDescription,
-                              t::HelpSelections, t::HelpStatusBox, t::HelpToolbarBox, t::HelpTemperature,
-                              t::HelpPH,       t::HelpOrganicCarbon, t::HelpMetal,   t::HelpCations,
-                              t::HelpAnions,   t::HelpInorganicCarbon, t::HelpSulfide,
-                              shell::SelectionHelpContext, shell::LostColumnsHelpContext,
+  std::vector<int> numbers = {t::HelpWindow,
+                              t::HelpSheet,
+                              t::HelpEditBox,
+                              t::HelpDescription,
+                              t::HelpSelections,
+                              t::HelpStatusBox,
+                              t::HelpToolbarBox,
+                              t::HelpTemperature,
+                              t::HelpPH,
+                              t::HelpOrganicCarbon,
+                              t::HelpMetal,
+                              t::HelpCations,
+                              t::HelpAnions,
+                              t::HelpInorganicCarbon,
+                              t::HelpSulfide,
+                              shell::SelectionHelpContext,
+                              shell::LostColumnsHelpContext,
                               sheet::UnitsHelpContext};
   for (const auto& button : t::ToolButtons) numbers.push_back(button.HelpTopic);
   return numbers;
@@ -98,7 +109,8 @@ TEST_F(HelpFixture, WindowOpensOnATopicTheContentsTheIndexAndAnEmptySearch) {
   EXPECT_TRUE(window.browser()->toPlainText().contains("pH"));
 
   QHelpContentModel* contents = viewer->engine().contentModel();
-  if (contents->rowCount() == 0) QSignalSpy(contents, &QHelpContentModel::contentsCreated).wait(10000);
+  if (contents->rowCount() == 0)
+    QSignalSpy(contents, &QHelpContentModel::contentsCreated).wait(10000);
   viewer->showContents();
   EXPECT_EQ(window.tabs()->currentIndex(), 0);
   EXPECT_GT(contents->rowCount(), 5);
@@ -143,7 +155,8 @@ TEST_F(HelpFixture, MainWindowShowsPickedTopicsAndItsHelpMenuInTheGuide) {
   ASSERT_TRUE(viewer->hasWindow());
   shell::HelpWindow& help = viewer->window();
   EXPECT_TRUE(help.isVisible());
-  EXPECT_EQ(help.browser()->source(), viewer->topicUrl(shell::texts::ToolButtons[shell::texts::TbCheck].HelpTopic));
+  EXPECT_EQ(help.browser()->source(),
+            viewer->topicUrl(shell::texts::ToolButtons[shell::texts::TbCheck].HelpTopic));
   EXPECT_EQ(help.browser()->source().fragment(), "check");
 
   viewer->engine().searchEngine()->queryWidget()->setSearchInput("zinc");
@@ -161,7 +174,8 @@ TEST_F(HelpFixture, MainWindowShowsPickedTopicsAndItsHelpMenuInTheGuide) {
 TEST(HelpViewer, WritableCopyIsRenewedOnlyForANewGuide) {
   QTemporaryDir program, copy;
   for (const char* name : {shell::HelpCollectionFile, shell::HelpDocumentFile})
-    ASSERT_TRUE(QFile::copy(QDir(VESK_HELP_DIR).filePath(name), QDir(program.path()).filePath(name)));
+    ASSERT_TRUE(
+        QFile::copy(QDir(VESK_HELP_DIR).filePath(name), QDir(program.path()).filePath(name)));
   const QString index = QDir(copy.path()).filePath(".VESK");
   const QString mark = QDir(index).filePath("mark");
   auto start = [&] {
@@ -177,7 +191,8 @@ TEST(HelpViewer, WritableCopyIsRenewedOnlyForANewGuide) {
 
   QFile newer(QDir(program.path()).filePath(shell::HelpDocumentFile));
   ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                QFileDevice::FileModificationTime));
   newer.close();
   start();
   EXPECT_FALSE(QFileInfo::exists(mark));
@@ -195,11 +210,13 @@ TEST(HelpViewer, MissingCollectionIsToldAndShowsNothing) {
 // points (docs/desktop for the documentation), else into a scratch folder.
 TEST_F(HelpFixture, PictureOfTheWindow) {
   const char* target = std::getenv("VESK_SCREENSHOT_DIR");
-  const QString picture = QDir(target != nullptr ? QString::fromLocal8Bit(target) : folder.path()).filePath("HelpWindow.png");
+  const QString picture = QDir(target != nullptr ? QString::fromLocal8Bit(target) : folder.path())
+                              .filePath("HelpWindow.png");
   viewer->showTopic(shell::texts::HelpOrganicCarbon);
   viewer->window().resize(1000, 640);
   QHelpContentModel* contents = viewer->engine().contentModel();
-  if (contents->rowCount() == 0) QSignalSpy(contents, &QHelpContentModel::contentsCreated).wait(10000);
+  if (contents->rowCount() == 0)
+    QSignalSpy(contents, &QHelpContentModel::contentsCreated).wait(10000);
   viewer->engine().contentWidget()->expandToDepth(0);
   QCoreApplication::processEvents();
   EXPECT_TRUE(viewer->window().grab().save(picture)) << picture.toStdString();

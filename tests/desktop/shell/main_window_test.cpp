@@ -1,6 +1,8 @@
 // The main window as a user meets it: start-up with and without a sheet file, the caption,
 // menus and toolbar, the file commands and their questions, help-pick mode, hover texts and a
 // dropped file. Questions are answered by the scripted prompter; no real dialog opens.
+#include "shell/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,21 +16,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTableView>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QUndoStack>
 #include <QUrl>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numeric>
 
 #include "recording_help.h"
-#include "scripted_prompter.h"
 #include "runs/engine_run.h"
-#include "shell/main_window.h"
+#include "scripted_prompter.h"
 #include "shell/results_window.h"
 #include "shell/run_controller.h"
 #include "shell/sheet_editor.h"
@@ -37,7 +38,9 @@
 #include "support.h"
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace vesk::test {
 namespace {
@@ -72,7 +75,8 @@ ProgramCopy CopyProgram(const std::string& sheetName = "Example.vesk") {
 class MainWindowTest : public ::testing::Test {
  protected:
   // The shipped data serves read-only cases; CopyProgram() the others.
-  MainWindow& Start(const QStringList& arguments = {}, const fs::path& programFolder = SourcePath("data")) {
+  MainWindow& Start(const QStringList& arguments = {},
+                    const fs::path& programFolder = SourcePath("data")) {
     window_ = std::make_unique<MainWindow>(shell::FoldersOf(programFolder), prompter_, &help_);
     window_->start(arguments);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -121,7 +125,8 @@ TEST(MainWindowHelpers, SheetArgumentLosesOneQuoteAtEachEnd) {
       {"only-close.vesk\"", "only-close.vesk"},
       {"\"\"twice\"\"", "\"twice\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::SheetArgument(c.Argument), QString(c.Path)) << c.Argument;
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::SheetArgument(c.Argument), QString(c.Path)) << c.Argument;
 }
 
 TEST(MainWindowHelpers, SheetHelpTopicsFollowTheColumnsParameter) {
@@ -134,15 +139,26 @@ TEST(MainWindowHelpers, SheetHelpTopicsFollowTheColumnsParameter) {
     int Column;
     int Topic;
   } cases[] = {
-      {0, ids.ParTemp, 0, 10307}, {1, ids.ParPH, 0, 10308},   {2, ids.ParDOC, 0, 10309},
-      {0, ids.ParHA, 0, 10309},   {0, ids.ParMetal, 0, 10310}, {1, ids.ParK, 0, 10311},
-      {0, ids.ParCa, 0, 10311},   {2, ids.ParCl, 0, 10312},    {0, ids.ParSO4, 0, 10312},
-      {0, ids.ParCarbon, 0, 10313}, {2, ids.ParS, 0, 10314},   {0, 0, sheet::SiteColumn, 0},
-      {1, 0, 0, 0},               {3, ids.ParTemp, 0, 10302},  {3, 0, sheet::SampleColumn, 10302},
+      {0, ids.ParTemp, 0, 10307},
+      {1, ids.ParPH, 0, 10308},
+      {2, ids.ParDOC, 0, 10309},
+      {0, ids.ParHA, 0, 10309},
+      {0, ids.ParMetal, 0, 10310},
+      {1, ids.ParK, 0, 10311},
+      {0, ids.ParCa, 0, 10311},
+      {2, ids.ParCl, 0, 10312},
+      {0, ids.ParSO4, 0, 10312},
+      {0, ids.ParCarbon, 0, 10313},
+      {2, ids.ParS, 0, 10314},
+      {0, 0, sheet::SiteColumn, 0},
+      {1, 0, 0, 0},
+      {3, ids.ParTemp, 0, 10302},
+      {3, 0, sheet::SampleColumn, 10302},
   };
   for (const auto& c : cases) {
     const int column = c.Id != 0 ? doc.Param(c.Id).Column : c.Column;
-    EXPECT_EQ(shell::SheetHelpTopic(doc, c.Row, column), c.Topic) << "row " << c.Row << " column " << column;
+    EXPECT_EQ(shell::SheetHelpTopic(doc, c.Row, column), c.Topic)
+        << "row " << c.Row << " column " << column;
   }
 }
 
@@ -152,7 +168,8 @@ TEST_F(MainWindowTest, StartsWithoutArgumentsInResearchModeWithTheDefaultColumns
   EXPECT_EQ(w.objectName(), "EditableGrid");
   QMenu* view = Find<QMenu>("mnView");
   EXPECT_FALSE(view->menuAction()->isEnabled());
-  for (const char* name : {"mnAnalytical", "mnProbabilistic"}) EXPECT_FALSE(Action(name)->isEnabled()) << name;
+  for (const char* name : {"mnAnalytical", "mnProbabilistic"})
+    EXPECT_FALSE(Action(name)->isEnabled()) << name;
 
   const QList<QLabel*> labels = w.findChildren<QLabel*>("opLabel");
   ASSERT_EQ(labels.size(), 3);
@@ -205,12 +222,23 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsShortcutsAndSeparators) {
     std::vector<std::pair<QString, QString>> Items;  // text and shortcut; "-" a separator
   } menus[] = {
       {"mnFile",
-       {{"&New", "Ctrl+N"}, {"&Open", "Ctrl+O"}, {"-", ""}, {"&Save", "Ctrl+S"}, {"&Save As", "Ctrl+A"},
-        {"-", ""}, {"&Quit", "Ctrl+Q"}}},
-      {"mnView", {{"&Analytical Criteria", ""}, {"&Probabilistic Criteria", ""}, {"&Research Mode", ""}}},
+       {{"&New", "Ctrl+N"},
+        {"&Open", "Ctrl+O"},
+        {"-", ""},
+        {"&Save", "Ctrl+S"},
+        {"&Save As", "Ctrl+A"},
+        {"-", ""},
+        {"&Quit", "Ctrl+Q"}}},
+      {"mnView",
+       {{"&Analytical Criteria", ""}, {"&Probabilistic Criteria", ""}, {"&Research Mode", ""}}},
       {"mnInputs", {{"Set Units", ""}, {"Inorganic Carbon", ""}}},
       {"mnHelp",
-       {{"&Contents...", ""}, {"&Index", ""}, {"&Search...", ""}, {"-", ""}, {"&Support", ""}, {"-", ""},
+       {{"&Contents...", ""},
+        {"&Index", ""},
+        {"&Search...", ""},
+        {"-", ""},
+        {"&Support", ""},
+        {"-", ""},
         {"&About VESK", ""}}},
   };
   for (const auto& m : menus) {
@@ -225,8 +253,9 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsShortcutsAndSeparators) {
   EXPECT_EQ(bar, QStringList({"&File", "&Edit", "&View", "&Inputs", "&Help"}));
   // The sheet's block commands and the undo steps.
   const std::pair<const char*, QKeySequence> edit[] = {
-      {"mnCopy", QKeySequence("Ctrl+C")}, {"mnCut", QKeySequence("Ctrl+X")}, {"mnPaste", QKeySequence("Ctrl+V")},
-      {"mnDelete", QKeySequence("Del")},  {"mnUndo", QKeySequence::Undo},     {"mnRedo", QKeySequence::Redo}};
+      {"mnCopy", QKeySequence("Ctrl+C")},  {"mnCut", QKeySequence("Ctrl+X")},
+      {"mnPaste", QKeySequence("Ctrl+V")}, {"mnDelete", QKeySequence("Del")},
+      {"mnUndo", QKeySequence::Undo},      {"mnRedo", QKeySequence::Redo}};
   for (const auto& [name, keys] : edit) EXPECT_EQ(Action(name)->shortcut(), keys) << name;
 }
 
@@ -296,7 +325,8 @@ TEST_F(MainWindowTest, HelpPickModeShowsTheClickedButtonsTopicInsteadOfActing) {
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
     QTest::mouseClick(Button(static_cast<int>(i)), Qt::LeftButton);
-    EXPECT_EQ(help_.Topics, std::vector<int>{texts::ToolButtons[i].HelpTopic}) << texts::ToolButtons[i].Name;
+    EXPECT_EQ(help_.Topics, std::vector<int>{texts::ToolButtons[i].HelpTopic})
+        << texts::ToolButtons[i].Name;
     EXPECT_FALSE(window_->state().HelpPickMode);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
@@ -364,7 +394,8 @@ TEST_F(MainWindowTest, RunDisablesTheSheetsCommandsUntilTheEngineEnds) {
   ASSERT_TRUE(w.runController()->isRunning());
   for (int button : {texts::TbOpen, texts::TbSave, texts::TbSelect, texts::TbCheck, texts::TbRun})
     EXPECT_FALSE(Button(button)->isEnabled()) << button;
-  for (const char* name : {"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnPaste", "mnSetUnits", "mnRun", "mnCheck"})
+  for (const char* name :
+       {"mnNew", "mnOpen", "mnSave", "mnSaveAs", "mnPaste", "mnSetUnits", "mnRun", "mnCheck"})
     EXPECT_FALSE(Action(name)->isEnabled()) << name;
   EXPECT_TRUE(Find<QLineEdit>("TxtEdit")->isReadOnly());
   QTest::keyClick(&w, Qt::Key_F5);  // a second run does not start
@@ -382,12 +413,13 @@ TEST_F(MainWindowTest, RunDisablesTheSheetsCommandsUntilTheEngineEnds) {
 TEST_F(MainWindowTest, QuitWithUnsavedChangesFollowsTheAnswer) {
   const struct {
     const char* Name;
-    bool Named;          // the sheet has a file name (opened), else it is new
+    bool Named;  // the sheet has a file name (opened), else it is new
     Answer Reply;
-    const char* SaveTo;  // the save dialog's answer for a new sheet: "" cancels, "bad" a folder that is not there
+    const char* SaveTo;  // the save dialog's answer for a new sheet: "" cancels, "bad" a folder
+                         // that is not there
     bool Closes;
     bool FileWritten;
-    bool Informed;       // a message tells why the save failed
+    bool Informed;  // a message tells why the save failed
   } cases[] = {
       {"cancel", true, Answer::Cancel, nullptr, false, false, false},
       {"no", true, Answer::No, nullptr, true, false, false},
@@ -407,7 +439,8 @@ TEST_F(MainWindowTest, QuitWithUnsavedChangesFollowsTheAnswer) {
     prompter_.expectAnswer(c.Reply);
     fs::path target = program.Sheet;
     if (c.SaveTo != nullptr) {
-      target = std::string(c.SaveTo) == "bad" ? program.Folder / "missing" / "x.vesk" : program.Folder / c.SaveTo;
+      target = std::string(c.SaveTo) == "bad" ? program.Folder / "missing" / "x.vesk"
+                                              : program.Folder / c.SaveTo;
       prompter_.expectFile(c.SaveTo[0] == '\0' ? QString() : Q(target));
     }
     help_.Closed = 0;
@@ -484,7 +517,8 @@ TEST_F(MainWindowTest, OpenReadsTheChosenFileAndCancelLeavesTheSheet) {
   Action("mnOpen")->trigger();
   EXPECT_EQ(w.windowTitle(), Caption + "Example.vesk");
   EXPECT_EQ(w.document().ObservationCount, 12);
-  EXPECT_EQ(Find<QTableView>("GrdTable")->model()->index(2, sheet::SiteColumn).data().toString(), "very soft");
+  EXPECT_EQ(Find<QTableView>("GrdTable")->model()->index(2, sheet::SiteColumn).data().toString(),
+            "very soft");
 }
 
 TEST_F(MainWindowTest, SaveAsAlwaysAsksAndKeepsTheNameWhenCancelled) {
@@ -554,7 +588,8 @@ TEST_F(MainWindowTest, CheckSavesUnsavedChangesFirstAndShowsTheReportWindow) {
   ASSERT_NE(report, nullptr);
   EXPECT_TRUE(report->isVisible());
   std::ifstream saved(program.Sheet, std::ios::binary);
-  EXPECT_NE(std::string(std::istreambuf_iterator<char>(saved), {}).find("(checked)"), std::string::npos);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(saved), {}).find("(checked)"),
+            std::string::npos);
 }
 
 TEST_F(MainWindowTest, ToolbarAndInputsMenuOpenTheirWindows) {
@@ -619,15 +654,17 @@ TEST_F(MainWindowTest, AboutAndSupportBoxes) {
   EXPECT_EQ(prompter_.Prompts[0].Title, "About VESK Windows Interface");
   const QStringList about = prompter_.Prompts[0].Text.split('\n');
   ASSERT_EQ(about.size(), 9);
-  EXPECT_EQ(about.mid(0, 8), QStringList({"", "The Vesk", "Windows Interface, Version 2.0.0", "", "",
-                                          "Additional information including support details",
+  EXPECT_EQ(about.mid(0, 8), QStringList({"", "The Vesk", "Windows Interface, Version 2.0.0", "",
+                                          "", "Additional information including support details",
                                           "can be found in the User's Guide or online at:", ""}));
   EXPECT_TRUE(about[8].startsWith(QString(10, ' ') + "http"));
   EXPECT_EQ(prompter_.Prompts[1].Title, "Vesk, Version 2.0.0");
   const QStringList support = prompter_.Prompts[1].Text.split('\n');
-  EXPECT_EQ(support.mid(0, 4),
-            QStringList({"For questions or problems, including bug reports, relating to the use and",
-                         "the application of the Vesk or the VESK Windows", "Interface, please contact either:", ""}));
+  EXPECT_EQ(
+      support.mid(0, 4),
+      QStringList({"For questions or problems, including bug reports, relating to the use and",
+                   "the application of the Vesk or the VESK Windows",
+                   "Interface, please contact either:", ""}));
   EXPECT_TRUE(support.contains("  or:"));
 }
 
@@ -639,11 +676,13 @@ TEST_F(MainWindowTest, ColumnsShareTheSheetsWidthAndFollowAResize) {
     for (int c = 0; c < grid->model()->columnCount(); ++c) sum += grid->columnWidth(c);
     return sum;
   };
-  const std::vector<int> natural = shell::NaturalColumnWidths(w.document(), QFontMetrics(grid->font()));
+  const std::vector<int> natural =
+      shell::NaturalColumnWidths(w.document(), QFontMetrics(grid->font()));
   const int naturalTotal = std::accumulate(natural.begin(), natural.end(), 0);
   // Narrower than its columns: none is cut below its sample text, the sheet scrolls.
   ASSERT_EQ(static_cast<int>(natural.size()), grid->model()->columnCount());
-  for (int c = 0; c < grid->model()->columnCount(); ++c) EXPECT_GE(grid->columnWidth(c), natural[c]) << c;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    EXPECT_GE(grid->columnWidth(c), natural[c]) << c;
   EXPECT_GT(total(), grid->viewport()->width());
   // Wider: the spare width is shared out and every column is in sight.
   w.resize(naturalTotal + 300, 600);

@@ -8,15 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QProcess>
-#include <QTabWidget>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,17 +25,17 @@
 #include <sstream>
 
 #include "files/sheet_file.h"
+#include "recording_help.h"
 #include "runs/engine_run.h"
 #include "runs/engine_script.h"
 #include "runs/result_files.h"
-#include "recording_help.h"
 #include "scripted_prompter.h"
+#include "sheet/state.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
 #include "shell/progress_window.h"
 #include "shell/results_window.h"
 #include "shell/run_controller.h"
-#include "sheet/state.h"
 #include "support.h"
 
 namespace vesk::test {
@@ -53,10 +52,11 @@ void TypeWaters(sheet::SheetDocument& doc) {
   for (int row = 2; row <= 4; ++row) {
     doc.At(row, sheet::SiteColumn) = {"river", 0};
     doc.At(row, sheet::SampleColumn) = {"sample " + std::to_string(row - 1), 0};
-    const std::pair<int, double> values[] = {{ids.ParTemp, 20}, {ids.ParHA, 10},  {ids.ParPH, 7.0 + 0.2 * row},
-                                             {ids.ParDOC, 2},   {ids.ParCa, 10},  {ids.ParMg, 5},
-                                             {ids.ParNa, 10},   {ids.ParK, 1},    {ids.ParSO4, 20},
-                                             {ids.ParCl, 10},   {ids.ParCarbon, 50}, {ids.ParS, 0.0001}};
+    const std::pair<int, double> values[] = {
+        {ids.ParTemp, 20}, {ids.ParHA, 10},     {ids.ParPH, 7.0 + 0.2 * row},
+        {ids.ParDOC, 2},   {ids.ParCa, 10},     {ids.ParMg, 5},
+        {ids.ParNa, 10},   {ids.ParK, 1},       {ids.ParSO4, 20},
+        {ids.ParCl, 10},   {ids.ParCarbon, 50}, {ids.ParS, 0.0001}};
     for (const auto& [id, value] : values) {
       std::ostringstream text;
       text << value;
@@ -78,8 +78,9 @@ class RunFixture : public ::testing::Test {
     fs::copy_file(SourcePath("data/Units_Master.prn"), root_ / "Units_Master.prn");
     const fs::path engine = runs::EngineProgramPath(root_ / "Model");
     if (engineScript != nullptr) {
-      const fs::path from = std::string(engineScript) == "real" ? fs::path(VESK_ENGINE_EXE)
-                                                                : SourcePath(std::string("tests/data/desktop/") + engineScript);
+      const fs::path from = std::string(engineScript) == "real"
+                                ? fs::path(VESK_ENGINE_EXE)
+                                : SourcePath(std::string("tests/data/desktop/") + engineScript);
       fs::copy_file(from, engine);
       fs::permissions(engine, fs::perms::owner_all, fs::perm_options::add);
     }
@@ -88,8 +89,8 @@ class RunFixture : public ::testing::Test {
     state_.SheetFileName = "waters.vesk";
     doc_ = DefaultDocument(state_.App);
     TypeWaters(doc_);
-    controller_ = std::make_unique<shell::RunController>(doc_, state_, prompter_, help_, [this] { return save(); },
-                                                         &window_);
+    controller_ = std::make_unique<shell::RunController>(
+        doc_, state_, prompter_, help_, [this] { return save(); }, &window_);
   }
 
   // The window's Save command as the run sees it.
@@ -160,25 +161,36 @@ TEST_P(RunOutcomes, TellWhatHappened) {
   }
   ASSERT_EQ(told.size(), 1u) << c.Name;
   for (const std::string& part : c.Told)
-    EXPECT_TRUE(told.front().contains(QString::fromStdString(part))) << told.front().toStdString() << "\n  lacks " << part;
+    EXPECT_TRUE(told.front().contains(QString::fromStdString(part)))
+        << told.front().toStdString() << "\n  lacks " << part;
   // A run that did not complete is never shown as a result.
-  EXPECT_TRUE(controller_->resultsWindow() == nullptr || !controller_->resultsWindow()->isVisible());
+  EXPECT_TRUE(controller_->resultsWindow() == nullptr ||
+              !controller_->resultsWindow()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FakeEngines, RunOutcomes,
     ::testing::Values(
         RunCase{"completed", "fake_engine_ok.sh", false, true, {}},
-        RunCase{"exit1", "fake_engine_fail.sh", false, false,
+        RunCase{"exit1",
+                "fake_engine_fail.sh",
+                false,
+                false,
                 {"The engine ended with exit status 1.", "Failed at observation 2 of 3.",
                  "Observation 2 (soft / pH 6.5): singular matrix", runs::NoResultsShown}},
-        RunCase{"crash", "fake_engine_crash.sh", false, false,
+        RunCase{"crash",
+                "fake_engine_crash.sh",
+                false,
+                false,
                 {runs::CrashedMessage, "Failed at observation 1 of 3."}},
         RunCase{"missing", nullptr, false, false, {runs::NotStartedMessage, "VESK_ROV8"}},
         // Exits 0 after the first observation: fewer result rows than observations.
-        RunCase{"short", "fake_engine_short.sh", false, false,
-                {"The result files do not hold a row for every observation: 1 of 3.", "Failed at observation 2 of 3.",
-                 "Observation 2 could not be read"}},
+        RunCase{"short",
+                "fake_engine_short.sh",
+                false,
+                false,
+                {"The result files do not hold a row for every observation: 1 of 3.",
+                 "Failed at observation 2 of 3.", "Observation 2 could not be read"}},
         RunCase{"cancelled", "fake_engine_hang.sh", true, false, {runs::CancelledMessage}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.Name); });
 
@@ -196,7 +208,8 @@ TEST_F(RunFixture, ScriptReplacesAStaleOneAndResultsFollowTheSheetUnits) {
   ASSERT_NE(results, nullptr);
   const shell::ResultTable& table = results->table();
   ASSERT_EQ(table.Rows.size(), 3u);
-  EXPECT_EQ(table.Headings[5], "LC50 Cu (" + QString::fromStdString(doc_.Param(doc_.Ids.ParMetal).Units) + ")");
+  EXPECT_EQ(table.Headings[5],
+            "LC50 Cu (" + QString::fromStdString(doc_.Param(doc_.Ids.ParMetal).Units) + ")");
   EXPECT_NEAR(table.Rows[0][5].toDouble(), 1e-7 * doc_.Param(doc_.Ids.ParMetal).Factor, 0.01);
   EXPECT_NEAR(table.Rows[0][5].toDouble(), 6.355, 0.001);
   EXPECT_EQ(table.Rows[2][4], "3.000E-07");
@@ -215,7 +228,8 @@ TEST_F(RunFixture, ScriptReplacesAStaleOneAndResultsFollowTheSheetUnits) {
   QTest::mouseClick(results->findChild<QPushButton*>("CmdExportCsv"), Qt::LeftButton);
   const std::string csvText = ReadBytes(csv);
   EXPECT_EQ(csvText.substr(0, csvText.find("\r\n")),
-            "Site,Sample,Mode,pH,LC50 Cu (mol/L),LC50 Cu (ug/L),Free Cu (mol/L),Organic Cu (mol/L),Gill Cu (nmol/g wet)");
+            "Site,Sample,Mode,pH,LC50 Cu (mol/L),LC50 Cu (ug/L),Free Cu (mol/L),Organic Cu "
+            "(mol/L),Gill Cu (nmol/g wet)");
   for (const char* ending : {"png", "svg"}) {
     const fs::path picture = root_ / (std::string("chart.") + ending);
     prompter_.expectFile(Q(picture));
@@ -282,7 +296,8 @@ TEST_F(RunFixture, WindowKeepsAnsweringWhileTheEngineWorks) {
 
 // The figures of the window's table, compared with the numbers at their places in the
 // ".sim" rows: characters 61 to 71 hold the dissolved metal (the LC50 in toxicity mode).
-void ExpectTableMatchesSim(const shell::ResultTable& table, const fs::path& sim, double metalFactor) {
+void ExpectTableMatchesSim(const shell::ResultTable& table, const fs::path& sim,
+                           double metalFactor) {
   std::vector<std::string> lines;
   std::istringstream in(ReadBytes(sim));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -293,10 +308,13 @@ void ExpectTableMatchesSim(const shell::ResultTable& table, const fs::path& sim,
   for (std::size_t r = 0; r < table.Rows.size(); ++r) {
     const std::string& line = lines[r + 3];
     const QStringList& cells = table.Rows[r];
-    auto at = [&line](int column) { return std::stod(line.substr(60 + 11 * static_cast<std::size_t>(column), 11)); };
+    auto at = [&line](int column) {
+      return std::stod(line.substr(60 + 11 * static_cast<std::size_t>(column), 11));
+    };
     if (line.substr(42, 10) == "Incomplete") {
       EXPECT_EQ(cells[2], "Incomplete");
-      for (int c = 4; c < cells.size(); ++c) EXPECT_EQ(cells[c], shell::results_texts::NotComputedText);
+      for (int c = 4; c < cells.size(); ++c)
+        EXPECT_EQ(cells[c], shell::results_texts::NotComputedText);
       continue;
     }
     EXPECT_EQ(cells[3].toDouble(), std::stod(line.substr(53, 7)));
@@ -304,14 +322,16 @@ void ExpectTableMatchesSim(const shell::ResultTable& table, const fs::path& sim,
     double gill = 0;
     for (int g : ix.GillMetal) gill += at(g);
     if (table.Toxicity) {
-      EXPECT_NEAR(cells[5].toDouble(), at(ix.Dissolved) * metalFactor, at(ix.Dissolved) * metalFactor * 1e-3);
+      EXPECT_NEAR(cells[5].toDouble(), at(ix.Dissolved) * metalFactor,
+                  at(ix.Dissolved) * metalFactor * 1e-3);
       EXPECT_EQ(cells[6].toDouble(), at(ix.Free));
       EXPECT_EQ(cells[7].toDouble(), at(ix.TotalOrganic));
       EXPECT_NEAR(cells[8].toDouble(), gill, gill * 1e-3);
     } else {
       EXPECT_EQ(cells[5].toDouble(), at(ix.Free));
       EXPECT_EQ(cells[6].toDouble(), at(ix.TotalOrganic));
-      EXPECT_NEAR(cells[7].toDouble(), gill * runs::GillSiteTotal / 1e6, gill * runs::GillSiteTotal / 1e6 * 1e-3);
+      EXPECT_NEAR(cells[7].toDouble(), gill * runs::GillSiteTotal / 1e6,
+                  gill * runs::GillSiteTotal / 1e6 * 1e-3);
       EXPECT_NEAR(cells[8].toDouble(), gill, gill * 1e-3);
     }
   }
@@ -325,7 +345,8 @@ class RealEngine : public RunFixture {
     files::SheetEnvironment env;
     env.ModelFolder = state_.Folders.ModelFolder;
     env.UnitsMasterPath = state_.Folders.UnitsMasterPath();
-    const files::OpenResult open = files::OpenSheetFile(doc_, state_.App, root_ / "Data" / "Example.vesk", env);
+    const files::OpenResult open =
+        files::OpenSheetFile(doc_, state_.App, root_ / "Data" / "Example.vesk", env);
     ASSERT_TRUE(open.Result.Ok) << open.Result.Error;
     state_.SheetFileName = "Example.vesk";
   }
@@ -341,7 +362,8 @@ TEST_F(RealEngine, ExampleSheetInToxicityMode) {
   EXPECT_TRUE(results->table().Toxicity);
   ASSERT_EQ(results->table().Rows.size(), 12u);
   EXPECT_EQ(results->table().Rows[0][0], "very soft");
-  ExpectTableMatchesSim(results->table(), root_ / "Data" / "Example.sim", doc_.Param(doc_.Ids.ParMetal).Factor);
+  ExpectTableMatchesSim(results->table(), root_ / "Data" / "Example.sim",
+                        doc_.Param(doc_.Ids.ParMetal).Factor);
 }
 
 TEST_F(RealEngine, ExampleSheetInSpeciationModeWithAWaterLeftOut) {
@@ -369,8 +391,10 @@ TEST_F(RealEngine, ExampleSheetInSpeciationModeWithAWaterLeftOut) {
   // In CSV a figure not computed is an empty field, never a zero.
   const QStringList csv = shell::TableAsCsv(table).split("\r\n");
   EXPECT_EQ(csv[3], "soft,pH 6.5 DOC 1,Incomplete," + table.Rows[2][3] + ",,,,,");
-  EXPECT_EQ(csv[0], "Site,Sample,Mode,pH,Dissolved Cu (mol/L),Free Cu (mol/L),Organic Cu (mol/L),Gill Cu (mol/L),"
-                    "Gill accumulation (nmol/g wet)");
+  EXPECT_EQ(
+      csv[0],
+      "Site,Sample,Mode,pH,Dissolved Cu (mol/L),Free Cu (mol/L),Organic Cu (mol/L),Gill Cu (mol/L),"
+      "Gill accumulation (nmol/g wet)");
 }
 
 TEST_F(RealEngine, ResultsNewerThanTheSheetAreOffered) {
@@ -393,7 +417,6 @@ TEST_F(RealEngine, ResultsNewerThanTheSheetAreOffered) {
   EXPECT_TRUE(prompter_.allAnswered());
 }
 
-
 // ---- timing and pictures, run by hand ------------------------------------------------------
 //   test_desktop_shell --gtest_also_run_disabled_tests --gtest_filter='*RunTiming*'
 // prints what the desktop adds to the engine's own time for the example sheet and how long the
@@ -408,9 +431,10 @@ double Median(std::vector<double> v) {
 TEST_F(RealEngine, DISABLED_RunTiming) {
   openExample();
   ASSERT_TRUE(files::SaveSheetFile(doc_, state_.App, sheetPath()).Ok);
-  ASSERT_TRUE(runs::WriteScriptFile(root_ / "Data",
-                                    runs::ScriptFileText((root_ / "Model" / "Cu_Fathead_Minnow_1_1_01.dat").string(),
-                                                         sheetPath().string(), "/w /q /L /A4"))
+  ASSERT_TRUE(runs::WriteScriptFile(
+                  root_ / "Data",
+                  runs::ScriptFileText((root_ / "Model" / "Cu_Fathead_Minnow_1_1_01.dat").string(),
+                                       sheetPath().string(), "/w /q /L /A4"))
                   .Ok);
   std::vector<double> engineAlone, fromDesktop;
   for (int i = 0; i < 7; ++i) {
@@ -428,8 +452,9 @@ TEST_F(RealEngine, DISABLED_RunTiming) {
     QApplication::processEvents();
     fromDesktop.push_back(clock.nsecsElapsed() / 1e9);
   }
-  std::printf("engine alone %.3f s, Run command to results window %.3f s, added %.3f s (medians of 7)\n",
-              Median(engineAlone), Median(fromDesktop), Median(fromDesktop) - Median(engineAlone));
+  std::printf(
+      "engine alone %.3f s, Run command to results window %.3f s, added %.3f s (medians of 7)\n",
+      Median(engineAlone), Median(fromDesktop), Median(fromDesktop) - Median(engineAlone));
 
   const fs::path docs = SourcePath("docs/desktop");
   auto* results = controller_->resultsWindow();
@@ -443,7 +468,8 @@ TEST_F(RealEngine, DISABLED_RunTiming) {
   // Speciation with a water left out.
   state_.App.PredictionMode = sheet::SpeciationPrediction;
   const double factor = doc_.Param(doc_.Ids.ParMetal).Factor;
-  for (int row = 2; row <= 13; ++row) doc_.ParamCell(row, doc_.Ids.ParMetal) = {"5E-8", 5e-8 * factor};
+  for (int row = 2; row <= 13; ++row)
+    doc_.ParamCell(row, doc_.Ids.ParMetal) = {"5E-8", 5e-8 * factor};
   doc_.ParamCell(4, doc_.Ids.ParCa) = {"", 0};
   ASSERT_TRUE(runToEnd());
   tabs->setCurrentIndex(0);
@@ -492,8 +518,10 @@ TEST_F(RealEngine, DISABLED_RunTiming) {
   clock.restart();
   tabs->setCurrentIndex(2);
   results->repaint();
-  std::printf("results window for 1000 observations opens in %.3f s (median of 5); charts paint in %.3f and %.3f s\n",
-              Median(opening), chart, clock.nsecsElapsed() / 1e9);
+  std::printf(
+      "results window for 1000 observations opens in %.3f s (median of 5); charts paint in %.3f "
+      "and %.3f s\n",
+      Median(opening), chart, clock.nsecsElapsed() / 1e9);
 }
 
 }  // namespace

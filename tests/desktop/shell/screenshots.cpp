@@ -42,12 +42,18 @@ class ConsolePrompter : public shell::Prompter {
   void inform(QWidget*, const QString& title, const QString& text) override {
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
   }
-  shell::Answer askYesNo(QWidget*, const QString&, const QString&, int) override { return shell::Answer::No; }
-  shell::Answer askYesNoCancel(QWidget*, const QString&, const QString&) override { return shell::Answer::Cancel; }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+  shell::Answer askYesNo(QWidget*, const QString&, const QString&, int) override {
+    return shell::Answer::No;
+  }
+  shell::Answer askYesNoCancel(QWidget*, const QString&, const QString&) override {
+    return shell::Answer::Cancel;
+  }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
     return {};
   }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
     return {};
   }
 };
@@ -74,11 +80,14 @@ int StartupTime(const fs::path& program, const QElapsedTimer& clock, qint64 laun
   const qint64 opened = clock.elapsed();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   const qint64 shown = clock.elapsed();
-  if (launched > 0) std::printf("%lld %lld\n", static_cast<long long>(shown),
-                                static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - launched));
-  else std::printf("%lld\n", static_cast<long long>(shown));
+  if (launched > 0)
+    std::printf("%lld %lld\n", static_cast<long long>(shown),
+                static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - launched));
+  else
+    std::printf("%lld\n", static_cast<long long>(shown));
   std::fprintf(stderr, "application %lld, window built %lld, sheet opened %lld ms\n",
-               static_cast<long long>(application), static_cast<long long>(built), static_cast<long long>(opened));
+               static_cast<long long>(application), static_cast<long long>(built),
+               static_cast<long long>(opened));
   return 0;
 }
 
@@ -90,7 +99,8 @@ int Pictures(const fs::path& program, const fs::path& out) {
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   bool ok = Save(&window, out, "main_window.png");
 
-  shell::SelectionWindow selection(window.state(), window.document(), prompter, &window.help(), &window);
+  shell::SelectionWindow selection(window.state(), window.document(), prompter, &window.help(),
+                                   &window);
   selection.show();
   ok = Save(&selection, out, "selection_window.png") && ok;
   selection.close();
@@ -114,7 +124,8 @@ int Pictures(const fs::path& program, const fs::path& out) {
   ok = Save(report, out, "report_window.png") && ok;
   report->close();
 
-  QMessageBox about(QMessageBox::NoIcon, shell::texts::AboutTitle, shell::texts::AboutText, QMessageBox::Ok, &window);
+  QMessageBox about(QMessageBox::NoIcon, shell::texts::AboutTitle, shell::texts::AboutText,
+                    QMessageBox::Ok, &window);
   about.show();
   ok = Save(&about, out, "about_box.png") && ok;
   about.hide();
@@ -127,7 +138,8 @@ int Pictures(const fs::path& program, const fs::path& out) {
     int row = 0;
     for (const auto& button : shell::texts::ToolButtons) {
       int column = 0;
-      for (const char* ending : {shell::texts::PictureOff, shell::texts::PictureUp, shell::texts::PictureDown})
+      for (const char* ending :
+           {shell::texts::PictureOff, shell::texts::PictureUp, shell::texts::PictureDown})
         QIcon(QString(":/pictures/") + button.Picture + ending + ".svg")
             .paint(&painter, QRect(column++ * 40 + 4, row * 40 + 4, 32, 32));
       ++row;
@@ -149,7 +161,9 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args.size() <= 4 && args[1] == "--startup")
     return StartupTime(args[2].toStdString(), clock, args.size() == 4 ? args[3].toLongLong() : 0);
   if (args.size() == 3) return Pictures(args[1].toStdString(), args[2].toStdString());
-  std::fprintf(stderr, "usage: vesk_screenshots <program folder> <output folder>\n"
-                       "       vesk_screenshots --startup <program folder> [launch time, ms since epoch]\n");
+  std::fprintf(
+      stderr,
+      "usage: vesk_screenshots <program folder> <output folder>\n"
+      "       vesk_screenshots --startup <program folder> [launch time, ms since epoch]\n");
   return 2;
 }

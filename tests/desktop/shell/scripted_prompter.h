@@ -15,7 +15,7 @@ namespace vesk::test {
 class ScriptedPrompter : public shell::Prompter {
  public:
   struct Prompt {
-    QString Kind;   // "inform", "yesno", "yesnocancel", "open", "save"
+    QString Kind;  // "inform", "yesno", "yesnocancel", "open", "save"
     QString Title;
     QString Text;
     int HelpTopic = 0;
@@ -38,7 +38,8 @@ class ScriptedPrompter : public shell::Prompter {
   void inform(QWidget*, const QString& title, const QString& text) override {
     Prompts.push_back({"inform", title, text});
   }
-  shell::Answer askYesNo(QWidget*, const QString& title, const QString& text, int helpTopic) override {
+  shell::Answer askYesNo(QWidget*, const QString& title, const QString& text,
+                         int helpTopic) override {
     Prompts.push_back({"yesno", title, text, helpTopic});
     return next(text).first;
   }

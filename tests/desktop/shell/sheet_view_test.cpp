@@ -17,14 +17,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support.h"
+#include "scripted_prompter.h"
 #include "sheet/clipboard.h"
 #include "sheet/text.h"
 #include "sheet/validation.h"
-#include "scripted_prompter.h"
 #include "shell/sheet_editor.h"
 #include "shell/sheet_model.h"
 #include "shell/shell_state.h"
+#include "support.h"
 
 namespace vesk::test {
 namespace {
@@ -86,7 +86,9 @@ struct SheetView {
 };
 
 std::string ClipboardString() { return QGuiApplication::clipboard()->text().toStdString(); }
-void SetClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+void SetClipboard(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
 
 TEST(SheetViewTest, ModelShowsHeadingsUnitsRowNumbersAndAlignments) {
   SheetView v;
@@ -95,12 +97,14 @@ TEST(SheetViewTest, ModelShowsHeadingsUnitsRowNumbersAndAlignments) {
   EXPECT_EQ(v.shown(0, 1), "Site Label");
   EXPECT_EQ(v.shown(0, 2), "Sample Label");
   EXPECT_EQ(v.shown(0, SheetView::CaColumn), "Ca");
-  EXPECT_EQ(v.shown(1, SheetView::CaColumn), QString::fromStdString(v.doc.Param(v.doc.Ids.ParCa).Units));
+  EXPECT_EQ(v.shown(1, SheetView::CaColumn),
+            QString::fromStdString(v.doc.Param(v.doc.Ids.ParCa).Units));
   EXPECT_EQ(v.shown(2, 0), "1");
   EXPECT_EQ(v.shown(1001, 0), "1000");
   for (int column = 0; column < 16; ++column) {
     const int align = v.model->index(5, column).data(Qt::TextAlignmentRole).toInt();
-    EXPECT_EQ(align & Qt::AlignHorizontal_Mask, column <= 2 ? Qt::AlignLeft : Qt::AlignRight) << column;
+    EXPECT_EQ(align & Qt::AlignHorizontal_Mask, column <= 2 ? Qt::AlignLeft : Qt::AlignRight)
+        << column;
     EXPECT_EQ(align & Qt::AlignVertical_Mask, Qt::AlignVCenter) << column;
   }
   // The widths follow the sample texts: labels widest, then the scientific sample.
@@ -272,12 +276,14 @@ TEST(SheetViewTest, DeleteEmptiesTheSelectionAndTheBox) {
   SheetView v;
   v.show();
   for (int row = 2; row <= 3; ++row)
-    for (int column = 1; column <= SheetView::CaColumn; ++column) v.doc.At(row, column) = Cell{"7", 7};
+    for (int column = 1; column <= SheetView::CaColumn; ++column)
+      v.doc.At(row, column) = Cell{"7", 7};
   v.model->documentReset();
   v.select(2, 1, 3, 3);
   QTest::keyClick(v.grid, Qt::Key_Delete);
   for (int row = 2; row <= 3; ++row)
-    for (int column = 1; column <= 3; ++column) EXPECT_EQ(v.text(row, column), "") << row << "," << column;
+    for (int column = 1; column <= 3; ++column)
+      EXPECT_EQ(v.text(row, column), "") << row << "," << column;
   EXPECT_EQ(v.text(2, 4), "7");
   EXPECT_EQ(v.doc.At(3, 3).Value, 0.0);
   EXPECT_EQ(v.box->text(), "");
@@ -289,18 +295,61 @@ struct PasteCase {
   int copyRow, copyCol, copyToRow, copyToCol;
   bool cut;
   int pasteRow, pasteCol, pasteToRow, pasteToCol;
-  const char* message;  // "" when pasted
+  const char* message;                      // "" when pasted
   std::vector<std::pair<int, int>> filled;  // cells holding a copied value afterwards
 };
 
 TEST(SheetViewTest, CopyCutAndPasteThroughTheClipboard) {
   const PasteCase cases[] = {
       {"three cells to one", 2, 3, 2, 5, false, 6, 8, 6, 8, "", {{6, 8}, {6, 9}, {6, 10}}},
-      {"one cell to a 4x2 block", 2, 3, 2, 3, false, 6, 8, 9, 9, "",
+      {"one cell to a 4x2 block",
+       2,
+       3,
+       2,
+       3,
+       false,
+       6,
+       8,
+       9,
+       9,
+       "",
        {{6, 8}, {7, 8}, {8, 8}, {9, 8}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}},
-      {"2x2 onto 3x3", 2, 3, 3, 4, false, 6, 8, 8, 10, "Copy and paste areas are not the same size", {}},
-      {"2x2 cut onto 3x3", 2, 3, 3, 4, true, 6, 8, 8, 10, "Cut and paste areas are not the same size", {}},
-      {"past the last column", 2, 3, 2, 5, false, 6, 14, 6, 14, "Cannot paste into a cell that is out of range", {}},
+      {"2x2 onto 3x3",
+       2,
+       3,
+       3,
+       4,
+       false,
+       6,
+       8,
+       8,
+       10,
+       "Copy and paste areas are not the same size",
+       {}},
+      {"2x2 cut onto 3x3",
+       2,
+       3,
+       3,
+       4,
+       true,
+       6,
+       8,
+       8,
+       10,
+       "Cut and paste areas are not the same size",
+       {}},
+      {"past the last column",
+       2,
+       3,
+       2,
+       5,
+       false,
+       6,
+       14,
+       6,
+       14,
+       "Cannot paste into a cell that is out of range",
+       {}},
   };
   for (const PasteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,8 +418,8 @@ TEST(SheetViewTest, SpreadsheetTextPastesAndCopiesBack) {
   EXPECT_EQ(v.text(5, SheetView::CaColumn), "");
   EXPECT_EQ(v.text(5, SheetView::MgColumn), "");
   EXPECT_EQ(v.text(5, SheetView::MgColumn + 1), "2.");
-  EXPECT_EQ(v.prompter.Informed(),
-            (std::vector<QString>{"Enter a numeric value for Ca", "Enter a positive value for Mg"}));
+  EXPECT_EQ(v.prompter.Informed(), (std::vector<QString>{"Enter a numeric value for Ca",
+                                                         "Enter a positive value for Mg"}));
 }
 
 // A window whose Edit menu carries the usual shortcuts, as the main window's does.
@@ -393,7 +442,8 @@ struct EditMenu {
     QObject::connect(copy, &QAction::triggered, v.editor.get(), &shell::SheetEditor::copy);
     QObject::connect(cut, &QAction::triggered, v.editor.get(), &shell::SheetEditor::cut);
     QObject::connect(paste, &QAction::triggered, v.editor.get(), &shell::SheetEditor::paste);
-    QObject::connect(del, &QAction::triggered, v.editor.get(), &shell::SheetEditor::deleteSelection);
+    QObject::connect(del, &QAction::triggered, v.editor.get(),
+                     &shell::SheetEditor::deleteSelection);
     v.editor->setEditMenu(&menu, copy, cut, paste, del);
   }
 };
@@ -429,7 +479,8 @@ TEST(SheetViewTest, PopUpMenuEnablesWhatTheSelectionAndClipboardAllow) {
     bool pasteEnabled;
     bool copyEnabled;
   };
-  const Case cases[] = {{"", false, false, false}, {" \t\r\n", true, false, true}, {"1\r\n", false, true, false}};
+  const Case cases[] = {
+      {"", false, false, false}, {" \t\r\n", true, false, true}, {"1\r\n", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     SheetView v;
@@ -440,7 +491,8 @@ TEST(SheetViewTest, PopUpMenuEnablesWhatTheSelectionAndClipboardAllow) {
     v.click(2, SheetView::CaColumn);
     const QRect cell = v.grid->visualRect(v.model->index(2, SheetView::CaColumn));
     QSignalSpy shown(&edit.menu, &QMenu::aboutToShow);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), v.grid->viewport()->mapToGlobal(cell.center()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(),
+                            v.grid->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(v.grid->viewport(), &event);
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(edit.paste->isEnabled(), c.pasteEnabled);
@@ -515,7 +567,8 @@ TEST(SheetViewTest, UndoAndRedo) {
   EXPECT_EQ(v.text(2, SheetView::CaColumn), "0.0375");
   undo->undo();
   EXPECT_EQ(v.text(2, SheetView::CaColumn), "1.5");
-  EXPECT_EQ(v.shown(1, SheetView::CaColumn), QString::fromStdString(before.At(1, SheetView::CaColumn).Text));
+  EXPECT_EQ(v.shown(1, SheetView::CaColumn),
+            QString::fromStdString(before.At(1, SheetView::CaColumn).Text));
   undo->redo();
   EXPECT_EQ(v.shown(1, SheetView::CaColumn), "mol/L");
   EXPECT_EQ(v.shown(2, SheetView::CaColumn), "0.0375");
@@ -577,7 +630,8 @@ TEST(SheetViewTest, DISABLED_FullSheetTimings) {
   }
   const double keyMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / presses;
   timer.restart();
-  for (int i = 0; i < presses; ++i) QTest::keyClick(v.grid, i % 2 == 0 ? Qt::Key_5 : Qt::Key_Backspace);
+  for (int i = 0; i < presses; ++i)
+    QTest::keyClick(v.grid, i % 2 == 0 ? Qt::Key_5 : Qt::Key_Backspace);
   const double keyOnlyMs = static_cast<double>(timer.nsecsElapsed()) / 1e6 / presses;
   timer.restart();
   for (int i = 0; i < presses; ++i) v.grid->viewport()->repaint();
@@ -587,9 +641,10 @@ TEST(SheetViewTest, DISABLED_FullSheetTimings) {
   v.grid->scrollToBottom();
   v.grid->viewport()->repaint();
   const double scrollMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  std::printf("full sheet into the view: %.2f ms\nkey press with its redraw: %.3f ms\n"
-              "key press alone: %.3f ms\nwhole viewport repaint: %.3f ms\nscroll to the end: %.2f ms\n",
-              openMs, keyMs, keyOnlyMs, paintMs, scrollMs);
+  std::printf(
+      "full sheet into the view: %.2f ms\nkey press with its redraw: %.3f ms\n"
+      "key press alone: %.3f ms\nwhole viewport repaint: %.3f ms\nscroll to the end: %.2f ms\n",
+      openMs, keyMs, keyOnlyMs, paintMs, scrollMs);
 }
 
 }  // namespace

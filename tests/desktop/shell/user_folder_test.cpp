@@ -1,6 +1,9 @@
 // The per-user folder of an installed program: when it is used, what it receives on the first
 // and on later starts, and what the main window writes there instead of the program's folder.
+#include "shell/user_folder.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDialog>
@@ -8,13 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "recording_help.h"
 #include "scripted_prompter.h"
 #include "shell/main_window.h"
 #include "shell/texts.h"
-#include "shell/user_folder.h"
 #include "support.h"
 
 namespace vesk::test {
@@ -31,7 +32,8 @@ QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

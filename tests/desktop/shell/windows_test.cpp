@@ -5,39 +5,42 @@
 #include <QAbstractButton>
 #include <QFont>
 #include <QGroupBox>
-#include <QPointer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 
-#include "support.h"
 #include "files/selection.h"
 #include "recording_help.h"
-#include "scripted_prompter.h"
 #include "runs/input_check.h"
+#include "scripted_prompter.h"
+#include "sheet/state.h"
 #include "shell/check_report_window.h"
 #include "shell/help.h"
 #include "shell/selection_window.h"
 #include "shell/shell_state.h"
 #include "shell/units_windows.h"
-#include "sheet/state.h"
+#include "support.h"
 
 namespace vesk::test {
 namespace {
 
 using shell::Answer;
 
-const QString DegreesC = QString::fromUtf8("\xC2\xB0" "C");
-const QString DegreesF = QString::fromUtf8("\xC2\xB0" "F");
+const QString DegreesC = QString::fromUtf8(
+    "\xC2\xB0"
+    "C");
+const QString DegreesF = QString::fromUtf8(
+    "\xC2\xB0"
+    "F");
 
 void SetCell(sheet::SheetDocument& doc, int row, int id, const std::string& text, double value) {
   doc.ParamCell(row, id) = {text, value};
@@ -46,7 +49,8 @@ void SetCell(sheet::SheetDocument& doc, int row, int id, const std::string& text
 void ClickItem(QListWidget* list, const QString& text) {
   const auto found = list->findItems(text, Qt::MatchExactly);
   ASSERT_EQ(found.size(), 1) << text.toStdString();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(found.front()).center());
 }
 
 void ClickButton(QWidget* window, const char* name) {
@@ -115,7 +119,9 @@ TEST_F(UnitsWindowTest, OpensWithTheColumnsAndTheirUnits) {
 
   // Choosing a component lists its group and highlights the column's unit, without choosing it.
   ClickItem(window->componentList(), "Temperature");
-  EXPECT_EQ(Items(window->unitList()), (QStringList{DegreesC, DegreesF, QString::fromUtf8("\xC2\xB0" "K")}));
+  EXPECT_EQ(Items(window->unitList()), (QStringList{DegreesC, DegreesF,
+                                                    QString::fromUtf8("\xC2\xB0"
+                                                                      "K")}));
   EXPECT_EQ(window->unitList()->currentItem()->text(), DegreesC);
   EXPECT_TRUE(window->dialogState().NewUnits.empty());
   EXPECT_FALSE(doc.Carbon.DataUnitsChanged);
@@ -223,7 +229,8 @@ TEST_F(CarbonWindowTest, OpensWithNoOptionMarkedAndPCO2Disabled) {
   EXPECT_EQ(window->objectName(), "SetDICInp");
   EXPECT_EQ(window->size(), QSize(305, 234));
   EXPECT_EQ(window->findChild<QGroupBox*>()->title(), "Select DIC input option");
-  EXPECT_TRUE(LabelTexts(window.get()).contains("Inorganic carbon is assumed to be controlled as a :"));
+  EXPECT_TRUE(
+      LabelTexts(window.get()).contains("Inorganic carbon is assumed to be controlled as a :"));
   const char* labels[] = {"closed system, input DIC", "closed system, input alkalinity",
                           "open system, input pCO2"};
   for (int option = 0; option < 3; ++option) {
@@ -282,7 +289,8 @@ TEST_F(CarbonWindowTest, UnitsWindowEndsTheChange) {
       ClickButton(units, "cmdOk");
       ASSERT_EQ(prompter.Prompts.size(), 1u);
       EXPECT_EQ(prompter.Prompts[0].Text,
-                "Convert existing data to new units? (Please note that DIC for observations with alkalinity "
+                "Convert existing data to new units? (Please note that DIC for observations with "
+                "alkalinity "
                 "data but lacking pH will be set to 0)");
       EXPECT_EQ(CarbonHeading(), "DIC");
       EXPECT_EQ(doc.ParamCell(3, doc.Ids.ParCarbon).Text, "");
@@ -326,7 +334,8 @@ class SelectionWindowTest : public ::testing::Test {
     shell.Folders.AppFolder = SourcePath("data");
     shell.Folders.ModelFolder = SourcePath("data/Model");
     doc = DefaultDocument(shell.App);
-    shell.App.ParameterFilePath = (shell.Folders.ModelFolder / "Cu_Fathead_Minnow_1_1_01.dat").string();
+    shell.App.ParameterFilePath =
+        (shell.Folders.ModelFolder / "Cu_Fathead_Minnow_1_1_01.dat").string();
     Open();
   }
   void Open() {
@@ -358,7 +367,8 @@ TEST_F(SelectionWindowTest, ShowsTheGridOfPairs) {
   EXPECT_EQ(window->objectName(), "ResOptions");
   EXPECT_EQ(window->windowTitle(), "Vesk, Version 2.0.0");
   EXPECT_EQ(window->size(), QSize(345, 273)) << window->width() << "x" << window->height();
-  EXPECT_EQ(window->findChild<QGroupBox*>()->title(), "Select Organism and Metal for VESK Simulation");
+  EXPECT_EQ(window->findChild<QGroupBox*>()->title(),
+            "Select Organism and Metal for VESK Simulation");
   struct Pair {
     int Metal, Organism;
     bool Enabled;
@@ -370,15 +380,18 @@ TEST_F(SelectionWindowTest, ShowsTheGridOfPairs) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->isEnabled(), p.Enabled) << p.Metal << " " << p.Organism;
   }
-  for (int choice = 0; choice <= 24; ++choice) EXPECT_FALSE(window->optionButton(choice)->isChecked());
+  for (int choice = 0; choice <= 24; ++choice)
+    EXPECT_FALSE(window->optionButton(choice)->isChecked());
   EXPECT_EQ(window->optionButton(24)->text(), "User Selected");
   EXPECT_EQ(window->choice(), 0);
 
   // Bold headings, cladoceran names in italics.
   for (const QLabel* label : window->findChildren<QLabel*>()) {
     const QString t = label->text();
-    const bool heading = t == "Organism" || t == "Copper" || t == "Silver" || t == "Cadmium" || t == "Zinc";
-    const bool cladoceran = t == "Daphnia magna" || t == "Daphnia pulex" || t == "Ceriodaphnia dubia";
+    const bool heading =
+        t == "Organism" || t == "Copper" || t == "Silver" || t == "Cadmium" || t == "Zinc";
+    const bool cladoceran =
+        t == "Daphnia magna" || t == "Daphnia pulex" || t == "Ceriodaphnia dubia";
     EXPECT_EQ(label->font().bold(), heading) << t.toStdString();
     EXPECT_EQ(label->font().italic(), cladoceran) << t.toStdString();
   }
@@ -465,7 +478,8 @@ TEST_F(SelectionWindowTest, UserSelectedFileComesFromTheFileDialog) {
   EXPECT_EQ(doc.Param(doc.Ids.ParMetal).Name, "Cu");
 
   Open();
-  prompter.expectFile(QString::fromStdString((shell.Folders.ModelFolder / "Zn_Rainbow_Trout_1_1_01.dat").string()));
+  prompter.expectFile(
+      QString::fromStdString((shell.Folders.ModelFolder / "Zn_Rainbow_Trout_1_1_01.dat").string()));
   prompter.expectAnswer(Answer::Yes);
   Choose(24);
   EXPECT_TRUE(prompter.allAnswered());
@@ -491,15 +505,18 @@ TEST(CheckReportWindow, RowsAreTheReportLines) {
   const auto folder = FreshFolder("report");
   {
     std::ofstream out(folder / "InpCheck.rep", std::ios::binary);
-    out << "Input 1 has low Temperature (\xB0" "C)\r\n  Input 1 has missing pH  \r\nInput 2 has high Sulfide (mg/L)\r\n"
+    out << "Input 1 has low Temperature (\xB0"
+           "C)\r\n  Input 1 has missing pH  \r\nInput 2 has high Sulfide (mg/L)\r\n"
            "/*\r\nInput 9 after the end\r\n";
   }
   QPointer<shell::CheckReportWindow> window = shell::CheckReportWindow::showReport(nullptr, folder);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->objectName(), "VESKInpChk");
   EXPECT_EQ(window->windowTitle(), "Vesk, Version 2.0.0 - VESK Input Check Report");
-  EXPECT_EQ(window->rows(), (QStringList{QString::fromUtf8("Input 1 has low Temperature (\xC2\xB0" "C)"),
-                                         "Input 1 has missing pH", "Input 2 has high Sulfide (mg/L)"}));
+  EXPECT_EQ(window->rows(),
+            (QStringList{QString::fromUtf8("Input 1 has low Temperature (\xC2\xB0"
+                                           "C)"),
+                         "Input 1 has missing pH", "Input 2 has high Sulfide (mg/L)"}));
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isModal());
   // Every row shows, and the widest line fits in the column.
@@ -521,7 +538,7 @@ TEST(CheckReportWindow, SizeFollowsTheMainWindow) {
   const Case cases[] = {
       {200, 227, {317, 200, 317, 227}},  // exactly room for all rows
       {200, 600, {317, 200, 317, 227}},
-      {200, 226, {317, 86, 317, 113}},   // one pixel short: half the main window
+      {200, 226, {317, 86, 317, 113}},  // one pixel short: half the main window
       {900, 600, {317, 273, 317, 300}},
   };
   for (const Case& c : cases) {
@@ -535,7 +552,8 @@ TEST(CheckReportWindow, SizeFollowsTheMainWindow) {
   // A short main window halves the report window, which then scrolls.
   const auto folder = FreshFolder("long-report");
   runs::InputCheckReport report;
-  for (int i = 1; i <= 60; ++i) report.Lines.push_back("Input " + std::to_string(i) + " has missing pH");
+  for (int i = 1; i <= 60; ++i)
+    report.Lines.push_back("Input " + std::to_string(i) + " has missing pH");
   ASSERT_TRUE(runs::WriteReportFile(folder, report).Ok);
   QWidget main;
   main.resize(800, 400);
@@ -551,7 +569,8 @@ TEST(CheckReportWindow, SizeFollowsTheMainWindow) {
 // documentation), else into the test folder.
 TEST(WindowPictures, RenderEveryWindow) {
   const char* target = std::getenv("VESK_SCREENSHOT_DIR");
-  const std::filesystem::path folder = target != nullptr ? std::filesystem::path(target) : FreshFolder("pictures");
+  const std::filesystem::path folder =
+      target != nullptr ? std::filesystem::path(target) : FreshFolder("pictures");
   std::filesystem::create_directories(folder);
   auto save = [&](QWidget& w, const char* name) {
     w.show();
@@ -579,8 +598,11 @@ TEST(WindowPictures, RenderEveryWindow) {
 
   const auto reportFolder = FreshFolder("picture-report");
   runs::InputCheckReport report;
-  report.Lines = {"Input 1 has low Temperature (\xC2\xB0" "C)", "Input 1 has missing pH",
-                  "Input 2 has high Dissolved Copper  (ug/L)", "Input 3 has high Sulfide (mg/L)"};
+  report.Lines = {
+      "Input 1 has low Temperature (\xC2\xB0"
+      "C)",
+      "Input 1 has missing pH", "Input 2 has high Dissolved Copper  (ug/L)",
+      "Input 3 has high Sulfide (mg/L)"};
   ASSERT_TRUE(runs::WriteReportFile(reportFolder, report).Ok);
   QWidget main;
   main.resize(900, 600);
