@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/model/parameter_file.h"
+#include "engine/run/search_start.h"
 #include "engine/solver/organic.h"
 
 namespace vesk {
@@ -37,20 +38,17 @@ Setup Load(double docMgC) {
     double total;
   } water[] = {{"H", std::pow(10.0, -7.5)},
                {"Cu", 7.9e-7},
-               {"DOC", 0.002 * docMgC},
-               {"Ca", 3.485e-4},
-               {"Mg", 4.985e-4},
-               {"Na", 1.1428e-3},
-               {"K", 5.37e-5},
-               {"SO4", 8.47e-4},
-               {"Cl", 5.37e-5},
-               {"CO3", 1.1428e-3},
-               {"S", 1e-9},
-               {"Gill", 1.78e-5}};
+               {"DOC", OrganicMatterPerMgC * docMgC},
+               {"Gill", GillSiteTotal}};
   for (const auto& w : water) {
     const int j = FindSpecies(s.model, w.name);
     if (j == 0) continue;
     s.state.CompTotal[j] = s.state.SpeciesConc[j] = w.total;
+  }
+  for (const WaterIon& ion : ModeratelyHardWater) {
+    const int j = FindSpecies(s.model, ion.component);
+    if (j == 0) continue;
+    s.state.CompTotal[j] = s.state.SpeciesConc[j] = ion.molPerL;
   }
   for (int j = s.model.FileComp + 1; j <= s.model.FileComp + OrganicSiteCount; ++j)
     s.state.CompTotal[j] = s.state.SpeciesConc[j] = 1e-4;

@@ -10,6 +10,7 @@
 
 #include "engine/model/parameter_file.h"
 #include "engine/run/run_types.h"
+#include "engine/run/search_start.h"
 #include "engine/solver/solver.h"
 
 namespace vesk {
@@ -40,17 +41,11 @@ Sample& LoadSample() {
       double value;
     } inputs[] = {{"H", std::pow(10.0, -7.5)},
                   {"Cu", 1e-7},
-                  {"DOC", 0.002 * 2.0},
-                  {"Ca", 3.485e-4},
-                  {"Mg", 4.985e-4},
-                  {"Na", 1.1428e-3},
-                  {"K", 5.37e-5},
-                  {"SO4", 8.47e-4},
-                  {"Cl", 5.37e-5},
-                  {"CO3", 1.1428e-3},
-                  {"S", 1e-9},
+                  {"DOC", OrganicMatterPerMgC * 2.0},
                   {"Gill", GillSiteTotal}};
     for (const auto& in : inputs) x.totals[FindSpecies(m, in.name)] = in.value;
+    for (const WaterIon& ion : ModeratelyHardWater)
+      x.totals[FindSpecies(m, ion.component)] = ion.molPerL;
     for (int c = m.FileComp + 1; c <= m.FileComp + OrganicSiteCount; ++c) x.totals[c] = 1e-4;
     x.state.ObservationTemp = 293.0f;
     x.state.HAFraction = 0.1f;

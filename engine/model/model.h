@@ -152,7 +152,7 @@ struct LinkedList {
 struct GillMetalEntry {
   std::string Name;
   bool Counted = true;  // false when the keyword line carried "/N"
-  int Species = 0;      // FindSpecies of Name, filled by the run after loading
+  int Species = 0;      // FindSpecies of Name, filled by the loader (FindSpecialSpecies)
 };
 
 // One humic substance type of the organic binding database (1 humic acid, 2 fulvic acid).

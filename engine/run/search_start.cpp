@@ -10,16 +10,6 @@
 namespace vesk {
 namespace {
 
-struct ReferenceValue {
-  std::string_view component;
-  double value;  // in the unit of the input field: mol/L
-};
-
-// Moderately hard synthetic test water, mol/L.
-constexpr ReferenceValue ReferenceIons[] = {
-    {"Ca", 3.485e-4}, {"Mg", 4.985e-4}, {"Na", 1.1428e-3},  {"K", 5.37e-5},
-    {"SO4", 8.47e-4}, {"Cl", 5.37e-5},  {"CO3", 1.1428e-3}, {"S", 1e-9},
-};
 constexpr double ReferenceTempC = 20.0;
 constexpr double ReferenceHumicPercent = 10.0;
 constexpr double ReferencePH = 7.5;
@@ -44,8 +34,8 @@ std::string ReferenceWaterLine(const ChemicalModel& model) {
     } else if (c == model.DOCComp) {
       v = ReferenceDOC;
     } else {
-      for (const ReferenceValue& ion : ReferenceIons)
-        if (model.SpeciesTable[c].Name == ion.component) v = ion.value;
+      for (const WaterIon& ion : ModeratelyHardWater)
+        if (model.SpeciesTable[c].Name == ion.component) v = ion.molPerL;
     }
     line += ", " + Field(v);
   }

@@ -9,15 +9,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/run/engine.h"
 
 namespace vesk {
 
+// The major ions of moderately hard synthetic test water (hardness 85 mg/L as CaCO3,
+// alkalinity about 57 mg/L as CaCO3), mol/L, by component name.
+struct WaterIon {
+  std::string_view component;
+  double molPerL;
+};
+inline constexpr WaterIon ModeratelyHardWater[] = {
+    {"Ca", 3.485e-4}, {"Mg", 4.985e-4}, {"Na", 1.1428e-3},  {"K", 5.37e-5},
+    {"SO4", 8.47e-4}, {"Cl", 5.37e-5},  {"CO3", 1.1428e-3}, {"S", 1e-9},
+};
+
 // The reference water as an observation line of the engine's own layout for the model:
 // 20 degrees C, 10 % humic acid, pH 7.5, the metal asked for (-999), 2 mg C/L of DOC and
-// the ions of moderately hard synthetic test water (hardness 85 mg/L as CaCO3, alkalinity
-// about 57 mg/L as CaCO3); a component of the model outside these gets 0.
+// the ions of ModeratelyHardWater; a component of the model outside these gets 0.
 std::string ReferenceWaterLine(const ChemicalModel& model);
 
 // The LC50 (mol/L) of the reference water under the run's model, algorithm and default
